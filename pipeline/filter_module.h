@@ -1,0 +1,36 @@
+#pragma once
+
+#include "pipeline/module.h"
+
+namespace talvo_plexa {
+
+/// The skeleton of the resizing and finishing modules that have a host and an OpenCL back end, chosen by where their
+/// input lives. A filter adds `getOutputInfo`, `setParam`, and a `process` that checks its buffers, declares the
+/// destination stripe and calls `runBackEnd`.
+class FilterModule : public ModuleBase {
+public:
+    ModuleStatus initialize(const CommonParam* common, const void* moduleParam) override;
+    ModuleStatus uninitialize() override;
+
+protected:
+    /// Checks the parameters and keeps what the back ends need of them.
+    virtual ModuleStatus configure(const CommonParam& common, const void* moduleParam) = 0;
+
+    // The OpenCL steps return an OpenCL code, the host steps true for success.
+    virtual cl_int initializeCl(const ClResource& resource) = 0;
+    virtual cl_int processCl(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst) = 0;
+    virtual cl_int releaseCl() = 0;
+    virtual bool initializeCpu() = 0;
+    virtual bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) = 0;
+    virtual bool releaseCpu() = 0;
+
+    /// Filters one stripe, and returns to idle when `dst` ends the frame. An empty `dst` runs nothing.
+    ModuleStatus runBackEnd(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst);
+
+    BufferType inputType() const { return inputType_; }
+
+private:
+    BufferType inputType_ = BufferType::Host;
+};
+
+} // namespace talvo_plexa
