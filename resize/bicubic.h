@@ -1,0 +1,27 @@
+// Puts a rectangle of the source frame onto a rectangle of a raster of any size.
+#pragma once
+
+#include "pipeline/module.h"
+#include "pipeline/rect.h"
+
+namespace talvo_plexa {
+
+struct BicubicParam {
+    float coef = -0.5f; ///< The Keys coefficient.
+    uint32_t srcWidth = 0;
+    uint32_t srcHeight = 0;
+    IntRect srcRect; ///< `roundRect(srcRectF)`.
+    FloatRect srcRectF;
+    uint32_t dstWidth = 0;
+    uint32_t dstHeight = 0;
+    IntRect dstRect; ///< `roundRect(dstRectF)`.
+    FloatRect dstRectF;
+    uint32_t threads = 1;
+    uint32_t linesPerChunk = 0; ///< Rows that a worker takes at a time; 0 for equal shares.
+};
+
+/// When the two rectangles are the same whole pixels in size (`isSameIntegralRect`), crops `RgbU16` or `RgbF32`.
+/// Otherwise rescales `RgbaF32` to `RgbF32` with a Keys cubic, corner onto corner. The rest of the raster is zero.
+ModulePtr createBicubic();
+
+} // namespace talvo_plexa

@@ -1,0 +1,19 @@
+// Packs planar RGB into RGBA float pixels, so that the bicubic fetches a whole pixel with one read.
+#pragma once
+
+#include "pipeline/module.h"
+
+namespace talvo_plexa {
+
+struct ToRgbaFloatParam {
+    uint32_t black = 0; ///< The 16-bit code that becomes 0.0; float input ignores it.
+    uint32_t white = 0; ///< The 16-bit code that becomes 1.0.
+    uint32_t threads = 1;
+    uint32_t linesPerChunk = 0; ///< Rows that a worker takes at a time; 0 for equal shares.
+};
+
+/// Takes `RgbU16` or `RgbF32`, from host memory to host memory or from OpenCL buffers to an OpenCL image.
+/// Nothing is clamped, and alpha is 0.
+ModulePtr createToRgbaFloat();
+
+} // namespace talvo_plexa
