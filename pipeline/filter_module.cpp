@@ -9,6 +9,7 @@ ModuleStatus FilterModule::initialize(const CommonParam* common, const void* mod
     if (!common || !moduleParam)
         return fail(ModuleStatus::InvalidParameter, "Invalid parameter");
     inputType_ = common->srcDesc.bufferType;
+    inputFormat_ = common->srcDesc.format;
     TALVO_PLEXA_TRY(configure(*common, moduleParam));
 
     if (isOpenCL(inputType_)) {
@@ -20,6 +21,27 @@ ModuleStatus FilterModule::initialize(const CommonParam* common, const void* mod
         return fail(ModuleStatus::InvalidState, "Failed to init CPU processing");
     }
     state_ = ModuleState::Idle;
+    return ModuleStatus::Ok;
+}
+
+ModuleStatus FilterModule::refuseChange()
+{
+    if (state_ != ModuleState::Idle)
+        return ModuleStatus::InvalidState;
+    return fail(ModuleStatus::InvalidState, "Change param not supported");
+}
+
+ModuleStatus FilterModule::checkPlanarStripe(const IVideoBuffer* src, const IVideoBuffer* dst, VideoFormat dstFormat,
+                                             BufferType dstType) const
+{
+    if (state_ != ModuleState::Streaming || !src || !dst)
+        return ModuleStatus::InvalidState;
+    if (src->getFormat() != inputFormat_ || src->getBufferType() != inputType_ || dst->getFormat() != dstFormat ||
+        dst->getBufferType() != dstType)
+        return ModuleStatus::InvalidParameter;
+    const uint32_t size = src->getDataSize(0);
+    if (size == 0 || src->getDataSize(1) != size || src->getDataSize(2) != size)
+        return ModuleStatus::InvalidState;
     return ModuleStatus::Ok;
 }
 

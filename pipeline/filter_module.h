@@ -24,6 +24,13 @@ protected:
     virtual bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) = 0;
     virtual bool releaseCpu() = 0;
 
+    /// The answer to a parameter block, for a filter whose parameters never change.
+    ModuleStatus refuseChange();
+
+    /// What a filter that reads three equal planes demands of a call to `process`. Leaves no text.
+    ModuleStatus checkPlanarStripe(const IVideoBuffer* src, const IVideoBuffer* dst, VideoFormat dstFormat,
+                                   BufferType dstType) const;
+
     /// Filters one stripe, and returns to idle when `dst` ends the frame. An empty `dst` runs nothing.
     ModuleStatus runBackEnd(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst);
 
@@ -31,6 +38,7 @@ protected:
 
 private:
     BufferType inputType_ = BufferType::Host;
+    VideoFormat inputFormat_ = VideoFormat::None;
 };
 
 } // namespace talvo_plexa

@@ -55,6 +55,17 @@ public:
         return reinterpret_cast<Sample*>(static_cast<std::byte*>(getPlaneAddress(plane)) + getStorageOffset(plane));
     }
 
+    /// The same for every plane of a three-plane format.
+    template <class Sample>
+    PerPlane<Sample*> hostPlanes() const
+    {
+        return {hostData<Sample>(0), hostData<Sample>(1), hostData<Sample>(2)};
+    }
+
+    /// The storage offset in the units that kernels count in.
+    uint32_t storageUnits(uint32_t plane) const { return getStorageOffset(plane) / getUnitBytes(getFormat(), plane); }
+    uint32_t storageRows(uint32_t plane) const { return getStorageOffset(plane) / lineBytes(plane); }
+
     /// The memory object of an OpenCL buffer or image; its data starts at the storage offset.
     cl_mem clMemory(uint32_t plane) const { return static_cast<cl_mem>(getPlaneAddress(plane)); }
 
