@@ -1,0 +1,26 @@
+// What a configuration asks of its chain: how deep to decode, how tall a stripe is, and which optional stages run.
+#pragma once
+
+#include "control/plexa_param.h"
+
+namespace talvo_plexa {
+
+/// The deepest level whose active picture still covers the output. `scaling` gives the size of OUTPUT_REZ_FREE;
+/// without it that resolution is decoded in full.
+uint32_t getDecodeLevel(const BitstreamFormat& format, uint32_t resolution, const ScalingBlock* scaling,
+                        uint32_t debayerQuality);
+uint32_t getDecodeLevel(const PlexaParam& param);
+
+/// The rows of a stripe at the head of the chain. Beyond 32 bits only for a shift that validation refuses.
+uint64_t getLinesPerUnit(const PlexaParam& param);
+
+/// Whether a development needs a resizer, if only to cut off the fringe.
+bool getScalingMode(const BitstreamFormat& format, uint32_t resolution, bool decoderOutput);
+
+/// The free-size chain rather than the fixed-ratio resizer.
+bool needsFreeResizer(const PlexaParam& param);
+
+/// Whether there is a pillar-box or a marker to paint. The colour stage paints a letterbox itself.
+bool needsPixelEffect(const PlexaParam& param);
+
+} // namespace talvo_plexa

@@ -1,0 +1,24 @@
+// The checks of a configuration. Each answers RESULT_OK, or RESULT_INVALID_PARAMETER with the first fault's text.
+#pragma once
+
+#include "control/plexa_param.h"
+#include "pipeline/status.h"
+
+namespace talvo_plexa {
+
+/// Whole configurations, once their device is resolved.
+int validateDevelopParam(const PlexaParam& param, ErrorText& error);
+int validateAdjustParam(const PlexaParam& param, ErrorText& error);
+
+// The checks that setters and queries repeat.
+int validateMatrixChoice(ProcessMode mode, const BitstreamFormat& format, ErrorText& error);
+int validateDebayerQuality(uint32_t quality, uint32_t resolution, const BitstreamFormat& format, ErrorText& error);
+int validateWhiteBalanceMode(uint32_t mode, const BitstreamFormat& format, ErrorText& error);
+int validateWlWeight(const WhiteBalanceSetting& setting, ErrorText& error);
+int validateImageSize(const BitstreamFormat& format, ErrorText& error);
+int validateLevels(const PlexaParam& param, ErrorText& error);
+
+int refuseResolution(uint32_t resolution, const BitstreamFormat& format, ErrorText& error);
+int refuseResize(const PlexaParam& param, ErrorText& error);
+
+} // namespace talvo_plexa
