@@ -27,6 +27,11 @@ struct Lut1dParam {
     uint32_t size = 0;              ///< Entries in each table, 2 to `LUT1D_MAX_SIZE`.
     float in_min = 0.0f;            ///< The input of the first entry.
     float in_max = 0.0f;            ///< The input of the last entry.
+
+    std::array<const float*, 3> tables() const
+    {
+        return {table_r, table_g ? table_g : table_r, table_b ? table_b : table_r};
+    }
 };
 
 struct Lut3dParam {
@@ -50,6 +55,10 @@ struct AscCdlParam {
     float offset_r = 0.0f, offset_g = 0.0f, offset_b = 0.0f;
     float power_r = 0.0f, power_g = 0.0f, power_b = 0.0f;
     float sat = 0.0f;
+
+    std::array<float, 3> slopes() const { return {slope_r, slope_g, slope_b}; }
+    std::array<float, 3> offsets() const { return {offset_r, offset_g, offset_b}; }
+    std::array<float, 3> powers() const { return {power_r, power_g, power_b}; }
 };
 
 /// The head of both kinds of block.

@@ -1,0 +1,17 @@
+// All that the colour module verifies, so that its engines need not. A failure leaves its message in `error`.
+#pragma once
+
+#include "colorconv/color_conv_param.h"
+#include "pipeline/module.h"
+
+namespace talvo_plexa {
+
+/// `block` is the head of a whole block of this kind. Either pointer may be null, which is refused.
+ModuleStatus checkParam(ColorConvKind kind, const CommonParam* common, const ColorConvParamBase* block,
+                        ErrorText& error);
+
+/// The two sides of one stripe.
+ModuleStatus checkBuffers(const IVideoBuffer& src, const IVideoBuffer& dst, BufferType device, bool disableAos,
+                          ErrorText& error);
+
+} // namespace talvo_plexa

@@ -1,0 +1,47 @@
+#include "colorconv/kernels/converters.h"
+
+namespace talvo_plexa {
+namespace {
+
+Levels getLevels(const LineSide& side)
+{
+    return {toFloat(side.black), toFloat(side.white) - toFloat(side.black)};
+}
+
+double toFullRange(uint16_t videoLevel)
+{
+    constexpr double kVideoBlack = 64, kVideoRange = 876;
+    return (videoLevel - kVideoBlack) / kVideoRange * kMaxCode10;
+}
+
+float getMaxCode(uint16_t white)
+{
+    return white <= UINT8_MAX ? UINT8_MAX : white <= kMaxCode10 ? kMaxCode10 : UINT16_MAX;
+}
+
+/// With video levels, which a black above 0 implies, chroma reaches 240 where Y reaches 235.
+float getChromaRange(const LineSide& side)
+{
+    constexpr float kChromaHeadroom = 240.0f / 235.0f;
+    return side.black != 0 ? toFloat(side.white) * kChromaHeadroom - toFloat(side.black) : toFloat(side.white);
+}
+
+} // namespace
+
+PlanarConverter::PlanarConverter(const LineSide& side) : planes(side.planes), levels(getLevels(side)) {}
+
+PackedConverter::PackedConverter(const LineSide& side) : line(side.planes[0]), levels(getLevels(side)) {}
+
+VideoRangeConverter::VideoRangeConverter(const LineSide& side) : PackedConverter(side)
+{
+    const auto black = static_cast<float>(toFullRange(side.black));
+    levels = {black, static_cast<float>(toFullRange(side.white) - black)};
+}
+
+YCbCrConverter::YCbCrConverter(const LineSide& side)
+    : PlanarConverter(side), maxCode(getMaxCode(side.white)), chroma{(maxCode + 1) / 2, getChromaRange(side)},
+      matrix(side.matrix)
+{
+}
+
+} // namespace talvo_plexa
