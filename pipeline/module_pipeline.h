@@ -87,6 +87,7 @@ private:
     ModuleStatus insertTransfers();
     ModuleStatus propagateDescriptors();
     ModuleStatus planBoundary(size_t boundary);
+    bool uses(BufferType type) const;
     ModuleStatus initializeOpenCL(cl_device_id device, cl_context context);
     ModuleStatus createContext(cl_context callerContext);
     ModuleStatus createQueues();
@@ -96,10 +97,11 @@ private:
     ModuleStatus armChain();
     ModuleStatus attachUserBuffers(const UserBuffers* input, const UserBuffers* output);
     ModuleStatus retainPlanes(const UserBuffers& buffers, VideoFormat format);
-    ModuleStatus releaseRetainedPlanes(ModuleStatus frameStatus);
+    ModuleStatus releaseRetainedPlanes(ModuleStatus status);
     ModuleStatus schedule();
-    ModuleStatus step(size_t index, IBufferManager* outputManager);
-    ModuleStatus finishQueues(ModuleStatus frameStatus);
+    ModuleStatus step(ModuleEntry& entry);
+    const ModuleEntry* neighbour(const ModuleEntry& entry, ptrdiff_t direction) const;
+    ModuleStatus finishQueues(ModuleStatus status);
     cl_command_queue queueOf(const ModuleEntry& entry) const;
 
     ErrorText error_;
