@@ -9,6 +9,7 @@
 #endif
 #include <CL/cl.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ namespace talvo_plexa::test {
 /// Counts from its construction on.
 class ClSpy {
 public:
+    using Counts = std::map<std::string, size_t, std::less<>>;
+
     ClSpy();
 
     /// Successful launches of the kernel with this name; of any kernel when it is empty.
@@ -29,7 +32,7 @@ public:
     long leakedReferences() const;
 
 private:
-    size_t firstLaunch_, firstCall_;
+    Counts calls_, launches_;
     long references_;
 };
 
