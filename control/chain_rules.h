@@ -23,4 +23,10 @@ bool needsFreeResizer(const PlexaParam& param);
 /// Whether there is a pillar-box or a marker to paint. The colour stage paints a letterbox itself.
 bool needsPixelEffect(const PlexaParam& param);
 
+/// The 4:2:2 formats, which a last stage filters from the colour stage's 16-bit 4:4:4.
+constexpr bool isSubsampledOutput(VideoFormat format)
+{
+    return format == VideoFormat::V210 || format == VideoFormat::Yuv422U16;
+}
+
 } // namespace talvo_plexa

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "control/color_opt_lut.h"
+#include "control/result.h"
+#include "pipeline/module_pipeline.h"
+
+namespace talvo_plexa {
+
+/// The modules whose parameters can change between frames. The pipeline owns them; null for one that it lacks.
+struct ChainModules {
+    ICoreModule* decoder = nullptr;
+    ICoreModule* sharpness = nullptr;
+    ICoreModule* log2Linear = nullptr;
+    ICoreModule* colorConv = nullptr;
+    ICoreModule* pixelEffect = nullptr;
+    ICoreModule* formatConv = nullptr;
+};
+
+/// Everything that one configuration holds.
+struct Chain {
+    ColorOptLut colorOpt; ///< Outlives the modules, which read its tables.
+    ModulePipeline pipeline;
+    ChainModules modules;
+    PlexaAttribute2 attribute{};
+
+    /// The public code for a status of the pipeline, whose text a failure leaves in `error`.
+    int toResult(ModuleStatus status, ErrorText& error) const
+    {
+        if (status == ModuleStatus::Ok)
+            return RESULT_OK;
+        return error.fail(talvo_plexa::toResult(status), "%s", pipeline.getErrorMessage());
+    }
+};
+
+} // namespace talvo_plexa

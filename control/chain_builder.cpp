@@ -1,0 +1,51 @@
+// What development and colour-adjustment chains have in common: the pipeline's settings and the two ends.
+
+#include "control/chain_builder.h"
+
+#include "control/attribute.h"
+#include "control/chain_rules.h"
+#include "control/device.h"
+#include "pipeline/delay.h"
+
+namespace talvo_plexa {
+
+int ChainBuilder::build(FILE* clProfile)
+{
+    configure(clProfile);
+    TALVO_PLEXA_CHECK(param_.is_development ? buildDevelopPipeline() : buildAdjustPipeline());
+
+    MemorySize memory;
+    VideoBufferDesc output;
+    TALVO_PLEXA_CHECK(chain_.toResult(chain_.pipeline.prepare(&memory, &output), error_));
+    memory.hostBytes += chain_.colorOpt.getRequiredMemory(param_.process_mode);
+    return fillAttribute(chain_.attribute, memory, output, param_.scaling.placement, error_);
+}
+
+void ChainBuilder::configure(FILE* clProfile)
+{
+    const bool overlap = param_.device && !param_.process_mode.disablesOverlap();
+    if (param_.device && !overlap)
+        std::fputs("OpenCL overlap is disabled\n", stderr);
+    if (param_.process_mode.linesShift() != 0)
+        std::fprintf(stderr, "==== N_LINES: %d ====\n", static_cast<int>(getLinesPerUnit(param_)));
+    chain_.pipeline.configure({.numThreads = param_.threadCount(), .overlap = overlap, .clProfile = clProfile});
+}
+
+int ChainBuilder::addStartPoint(const EndPointParam& input, BufferType type)
+{
+    return add("StartPoint", createEndPoint(), type, input);
+}
+
+int ChainBuilder::addHostCopy(uint32_t callerBufferType)
+{
+    if (callerBufferType != BUFFER_TYPE_HOST || !needsHostCopy(param_, error_))
+        return RESULT_OK;
+    return add("Copy", createDelay(), BufferType::Host, DelayParam{.threads = param_.threadCount()});
+}
+
+int ChainBuilder::addEndPoint()
+{
+    return add("EndPoint", createEndPoint(), BufferType{param_.output_buffer_type}, EndPointParam{});
+}
+
+} // namespace talvo_plexa

@@ -1,0 +1,135 @@
+// The chain of a development: decoder, debayer and sharpness, then the sections that it shares with colour adjustment.
+
+#include "control/chain_builder.h"
+#include "control/chain_rules.h"
+#include "control/one_of.h"
+#include "control/resolution.h"
+#include "control/stage_blocks.h"
+#include "debayer/cpu/cpu_debayer.h"
+#include "debayer/debayer_param.h"
+#include "debayer/opencl/debayer.h"
+#include "debayer/opencl/gpu_full_debayer.h"
+#include "debayer/opencl/simple_debayer.h"
+#include "debayer/opencl/simple_hfr_debayer.h"
+#include "decoder/qmtc_decoder.h"
+#include "opencl/device.h"
+
+namespace talvo_plexa {
+namespace {
+
+DebayerModuleParam makeDebayerParam(const PlexaParam& param)
+{
+    const BitstreamFormat& format = param.format;
+    const uint32_t resolution = param.output_resolution;
+    DebayerModuleParam block{.black = param.inputLevels().black, .white = param.inputLevels().white};
+    if (isEightKClass(resolution)) {
+        block.mode = DebayerMode::DoubleResolution;
+    } else if (param.isHighQuality() || format.isKA9Hfr()) {
+        block.mode = DebayerMode::HighQuality;
+        block.sub = format.isKA9() ? ToneCurve::Power : ToneCurve::Logarithmic;
+    }
+    const bool letterboxed2K = format.is2K() && (resolution == OUTPUT_REZ_HD_ENTIRE || isDesqueezedHd(resolution));
+    block.skipBlackFill = !letterboxed2K && getScalingMode(format, resolution, false);
+    return block;
+}
+
+} // namespace
+
+int ChainBuilder::buildDevelopPipeline()
+{
+    const BitstreamFormat& format = param_.format;
+    const EndPointParam frame{
+        VideoFormat::Bitstream, {format.getMaxBitstreamSize()}, {format.getRawWidth()}, {format.getRawHeight()}};
+    TALVO_PLEXA_CHECK(addStartPoint(frame, BufferType::Host));
+    TALVO_PLEXA_CHECK(
+        add("Decoder", createQMTCDecoder(), BufferType::Host, makeDecoderParam(param_), &chain_.modules.decoder));
+    if (param_.process_mode.isDecoderOutput())
+        return addEndPoint();
+
+    // A reduced decode delivers RGB already.
+    if (getDecodeLevel(param_) == 0) {
+        TALVO_PLEXA_CHECK(addDebayer());
+        if (!format.isKA9())
+            TALVO_PLEXA_CHECK(add("Sharpness", createSharpness(), param_.deviceBufferType(),
+                                  makeSharpnessParam(param_, 0), &chain_.modules.sharpness));
+    }
+    if (getScalingMode(format, param_.output_resolution, false))
+        TALVO_PLEXA_CHECK(addResizer());
+    TALVO_PLEXA_CHECK(addColorConversion());
+    TALVO_PLEXA_CHECK(addHostCopy(param_.output_buffer_type));
+    return addEndPoint();
+}
+
+int ChainBuilder::addDebayer()
+{
+    if (!param_.device)
+        return addStandardDebayer();
+    if (const uint32_t variant = param_.process_mode.debayerVariant())
+        return addForcedDebayer(variant);
+    return param_.format.isKA9() ? addStandardDebayer() : addGpuFullDebayer();
+}
+
+int ChainBuilder::addForcedDebayer(uint32_t variant)
+{
+    constexpr uint32_t kLocalWorkSize = 64;
+    const auto lines = static_cast<int>(getLinesPerUnit(param_));
+    switch (variant) {
+    case 1: std::fprintf(stderr, "==== GpuFullDebayer of width * %d threads ====\n", lines); return addGpuFullDebayer();
+    case 2:
+        std::fprintf(stderr, "==== SimpleDebayer of width * %d threads ====\n", lines);
+        return addSimpleDebayer(true, 0);
+    case 3: std::fputs("==== SimpleDebayer of width threads ====\n", stderr); return addSimpleDebayer(false, 0);
+    case 4:
+        std::fprintf(stderr, "==== SimpleDebayer of width * %d threads, local_work_size 64 ====\n", lines);
+        return addSimpleDebayer(true, kLocalWorkSize);
+    case 5:
+        std::fputs("==== SimpleDebayer of width threads, local_work_size 64 ====\n", stderr);
+        return addSimpleDebayer(false, kLocalWorkSize);
+    default: return RESULT_INTERNAL_ERROR;
+    }
+}
+
+int ChainBuilder::addGpuFullDebayer()
+{
+    const auto [black, white] = param_.inputLevels();
+    return add("GpuFullDebayer", createGpuFullDebayer(), BufferType::ClBuffer,
+               GpuFullDebayerParam{black, white, param_.isHighQuality()});
+}
+
+int ChainBuilder::addSimpleDebayer(bool fullThreads, uint32_t localWorkSize)
+{
+    if (!isFourKFamily(param_.output_resolution))
+        return error_.fail(RESULT_INVALID_PARAMETER, "SimpleDebayer does not support output_resolution %s",
+                           getResolutionName(param_.output_resolution));
+    const auto [black, white] = param_.inputLevels();
+    return add(
+        "SimpleDebayer", createSimpleDebayer(), BufferType::ClBuffer,
+        SimpleDebayerParam{.fullThreads = fullThreads, .localWorkSize = localWorkSize, .black = black, .white = white});
+}
+
+int ChainBuilder::addStandardDebayer()
+{
+    const uint32_t resolution = param_.output_resolution;
+    DebayerModuleParam block = makeDebayerParam(param_);
+
+    if (param_.format.isKA9Hfr() && param_.isHighQuality()) {
+        if (isEightKClass(resolution)) {
+            block.threads = param_.threadCount();
+            return add("SimpleHfrDebayer", createSimpleHfrDebayer(), BufferType::Host, block);
+        }
+        if (!isTwoKFamily(resolution) && !isOneOf(resolution, OUTPUT_REZ_HALF, OUTPUT_REZ_FREE))
+            return error_.fail(RESULT_INVALID_PARAMETER, "high quality 4K debayer for HFR bitstream not supported");
+    }
+
+    if (param_.device) {
+        // Only KA9 comes here with a device, and Apple's leave its high-quality method to the CPU.
+        bool isApple = false;
+        TALVO_PLEXA_CHECK(isAppleOpenCLDevice(param_.device, &isApple, error_.buffer()));
+        if (!isApple || block.mode != DebayerMode::HighQuality)
+            return add("Debayer", createDebayer(), BufferType::ClBuffer, block);
+    }
+    block.threads = param_.threadCount();
+    return add("CpuDebayer", createCpuDebayer(), BufferType::Host, block);
+}
+
+} // namespace talvo_plexa

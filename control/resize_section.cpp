@@ -1,0 +1,134 @@
+// The part of a chain that brings the picture to the output's size.
+
+#include "control/chain_builder.h"
+#include "control/chain_rules.h"
+#include "control/resize_patterns.h"
+#include "control/resolution.h"
+#include "control/stage_blocks.h"
+#include "control/validation.h"
+#include "resize/bicubic.h"
+#include "resize/box_filter.h"
+#include "resize/resizer.h"
+#include "resize/to_rgba_float.h"
+
+namespace talvo_plexa {
+namespace {
+
+constexpr float kCatmullRom = -0.5f;
+
+/// The frame that reaches the resizer, and the picture inside it.
+struct Source {
+    Size frame;
+    FloatRect picture;
+};
+
+Source sourceOf(const PlexaParam& param)
+{
+    if (!param.is_development)
+        return {param.input_size, wholeRect(param.input_size)};
+
+    const BitstreamFormat& format = param.format;
+    const uint32_t level = getDecodeLevel(param);
+    const uint32_t scale = format.isKA9Standard() && isEightKClass(param.output_resolution) ? 2 : 1;
+    const auto scaled = [&](uint32_t pixels) { return static_cast<float>(pixels * scale); };
+    return {{format.getWidth(level) * scale, format.getHeight(level) * scale},
+            {scaled(format.getMarginX(level)), scaled(format.getMarginY(level)), scaled(format.getActiveWidth(level)),
+             scaled(format.getActiveHeight(level))}};
+}
+
+/// The largest power of two, up to `limit`, that divides the frame and does not shrink `from` below `to`.
+uint32_t boxFactor(float from, float to, uint32_t frameSize, uint64_t limit)
+{
+    uint32_t factor = 1;
+    for (uint64_t next = 2; next <= limit && frameSize % next == 0; next *= 2) {
+        if (!(to > 0.0f && from / to + kPixelTolerance >= static_cast<float>(next)))
+            break;
+        factor = static_cast<uint32_t>(next);
+    }
+    return factor;
+}
+
+} // namespace
+
+int ChainBuilder::addResizer()
+{
+    if (needsFreeResizer(param_))
+        return addFreeResizer();
+    return param_.is_development ? addDevelopResizer() : addAdjustResizer();
+}
+
+int ChainBuilder::addFreeResizer()
+{
+    auto [frame, picture] = sourceOf(param_);
+    ResizeRects rects = computeResizeRects(picture, param_.scaling);
+    const bool reducedByDecoder = param_.is_development && getDecodeLevel(param_) != 0;
+    if (!reducedByDecoder && !param_.process_mode.disablesBoxFilter())
+        TALVO_PLEXA_CHECK(addBoxFilter(frame, rects));
+    return isIdentityResize(frame, param_.scaling.output, rects) ? RESULT_OK : addBicubic(frame, rects);
+}
+
+/// Leaves in `frame` and `rects` what remains for the bicubic to do.
+int ChainBuilder::addBoxFilter(Size& frame, ResizeRects& rects)
+{
+    // A box cannot be taller than the stripe that it is taken from.
+    const uint32_t scaleX = boxFactor(rects.source.width, rects.dest.width, frame.width, frame.width);
+    const uint32_t scaleY = boxFactor(rects.source.height, rects.dest.height, frame.height, getLinesPerUnit(param_));
+    if (scaleX == 1 && scaleY == 1)
+        return RESULT_OK;
+
+    const BoxFilterParam block{frame.width, frame.height, scaleX, scaleY, param_.threadCount(), kRowsPerChunk};
+    const auto x = static_cast<float>(scaleX), y = static_cast<float>(scaleY);
+    frame = {frame.width / scaleX, frame.height / scaleY};
+    rects.source = {rects.source.x / x, rects.source.y / y, rects.source.width / x, rects.source.height / y};
+    return add("ResizerBF", createBoxFilter(), param_.deviceBufferType(), block);
+}
+
+int ChainBuilder::addBicubic(Size frame, const ResizeRects& rects)
+{
+    const BufferType type = param_.deviceBufferType();
+    BufferType sourceType = type;
+    if (!isSameIntegralRect(rects.source, rects.dest)) {
+        if (param_.device)
+            sourceType = BufferType::ClImage;
+        const auto [black, white] = param_.inputLevels();
+        TALVO_PLEXA_CHECK(add("ToRgbaFloat", createToRgbaFloat(), type, sourceType,
+                              ToRgbaFloatParam{black, white, param_.threadCount(), kRowsPerChunk}));
+    }
+    const BicubicParam block{.coef = kCatmullRom,
+                             .srcWidth = frame.width,
+                             .srcHeight = frame.height,
+                             .srcRect = roundRect(rects.source),
+                             .srcRectF = rects.source,
+                             .dstWidth = param_.scaling.output.width,
+                             .dstHeight = param_.scaling.output.height,
+                             .dstRect = roundRect(rects.dest),
+                             .dstRectF = rects.dest,
+                             .threads = param_.threadCount(),
+                             .linesPerChunk = kRowsPerChunk};
+    return add("ResizerBC", createBicubic(), sourceType, type, block);
+}
+
+int ChainBuilder::addDevelopResizer()
+{
+    const uint32_t resolution = param_.output_resolution, quality = param_.debayer_quality;
+    if (const auto pattern = getPreResizeMode(param_.format, resolution, quality))
+        TALVO_PLEXA_CHECK(addFixedResizer(*pattern, param_.inputLevels()));
+    return addFixedResizer(getDevelopResizeMode(param_.format, resolution, quality), param_.inputLevels());
+}
+
+int ChainBuilder::addAdjustResizer()
+{
+    const auto pattern = getAdjustResizeMode(param_.input_resolution, param_.output_resolution);
+    return pattern ? addFixedResizer(*pattern, {}) : refuseResize(param_, error_);
+}
+
+int ChainBuilder::addFixedResizer(uint32_t pattern, Levels levels)
+{
+    ResizerParam block{.proc_pattern = pattern, .black = levels.black, .white = levels.white};
+    if (param_.device)
+        return add("Resizer", createResizer(), BufferType::ClBuffer, block);
+    block.threads = param_.threadCount();
+    return add("CpuResizer", createCpuResizer(), BufferType::Host, block);
+}
+
+} // namespace talvo_plexa

@@ -1,0 +1,138 @@
+// Changes between frames. Each builds the affected modules' blocks from a changed copy of the parameters, as chain
+// assembly would, and keeps the copy only when the modules have accepted it.
+
+#include "control/color_blocks.h"
+#include "control/instance.h"
+#include "control/stage_blocks.h"
+#include "control/validation.h"
+
+namespace talvo_plexa {
+
+int TalvoPlexaImpl::setWhiteBalance(const WhiteBalanceSetting& setting)
+{
+    TALVO_PLEXA_CHECK(requireInitialized());
+    TALVO_PLEXA_CHECK(validateWlWeight(setting, error_));
+    if (setting == param_.white_balance)
+        return RESULT_OK;
+    TALVO_PLEXA_CHECK(validateWhiteBalanceMode(setting.mode, param_.format, error_));
+
+    PlexaParam changed = param_;
+    changed.white_balance = setting;
+    TALVO_PLEXA_CHECK(setModuleParam(chain_->modules.decoder, makeDecoderParam(changed)));
+    return adoptColorChange(changed);
+}
+
+int TalvoPlexaImpl::setWhiteBalanceGain(bool valid, float red, float green, float blue)
+{
+    TALVO_PLEXA_CHECK(requireInitialized());
+    return setModuleParam(chain_->modules.decoder, makeDecoderParamWithGain(param_, valid, red, green, blue));
+}
+
+int TalvoPlexaImpl::setSharpness(int32_t sharpness)
+{
+    constexpr int32_t kSoftest = -300, kSharpest = 500;
+    TALVO_PLEXA_CHECK(requireInitialized());
+    if (!chain_->modules.sharpness)
+        return error_.fail(RESULT_NOT_IDENTIFIABLE, "Sharpness not supported for specified initialization parameters");
+    if (sharpness < kSoftest || sharpness > kSharpest)
+        return error_.fail(RESULT_INVALID_PARAMETER, "Sharpness value more than %d or less than %d is not supported",
+                           kSharpest, kSoftest);
+    return setModuleParam(chain_->modules.sharpness, makeSharpnessParam(param_, sharpness));
+}
+
+int TalvoPlexaImpl::setProcessMode(ProcessMode mode)
+{
+    TALVO_PLEXA_CHECK(requireInitialized());
+    if (mode.isDecoderOutput() || param_.process_mode.isDecoderOutput())
+        return error_.fail(RESULT_INVALID_STATE, "Cannot switch decoder output mode");
+    TALVO_PLEXA_CHECK(validateMatrixChoice(mode, param_.format, error_));
+    if (mode == param_.process_mode)
+        return RESULT_OK;
+
+    PlexaParam changed = param_;
+    changed.process_mode = mode;
+    return adoptColorChange(changed);
+}
+
+int TalvoPlexaImpl::setOutputOrigin(uint32_t origin)
+{
+    TALVO_PLEXA_CHECK(requireInitialized());
+    if (!chain_->modules.colorConv)
+        return error_.fail(RESULT_INTERNAL_ERROR, "Internal error at setOutputOrigin");
+    if (origin == param_.output_origin)
+        return RESULT_OK;
+
+    PlexaParam changed = param_;
+    changed.output_origin = origin;
+    return adoptColorChange(changed);
+}
+
+int TalvoPlexaImpl::setMarkerSetting(float intensity, float blanking)
+{
+    TALVO_PLEXA_CHECK(requireInitialized());
+    if (!param_.scaling.hasMarker())
+        return error_.fail(RESULT_INTERNAL_ERROR, "Marker is not enabled");
+    if (intensity == param_.scaling.markerIntensity && blanking == param_.scaling.blankingLevel)
+        return RESULT_OK;
+
+    PlexaParam changed = param_;
+    changed.scaling.markerIntensity = intensity;
+    changed.scaling.blankingLevel = blanking;
+    TALVO_PLEXA_CHECK(setModuleParam(chain_->modules.pixelEffect, makePixelEffectParam(changed)));
+    param_ = changed;
+    return RESULT_OK;
+}
+
+int TalvoPlexaImpl::setParameter(const PlexaControlColorConv* colorConv)
+{
+    TALVO_PLEXA_CHECK(requireInitialized());
+    if (!param_.color_conv)
+        return error_.fail(RESULT_INVALID_STATE, "Color adjustment not enabled");
+    if (!colorConv)
+        return error_.fail(RESULT_INVALID_PARAMETER, "Invalid color adjustment parameter");
+    if (!param_.is_development && colorConv->input_format != param_.color_conv->input_format)
+        return error_.fail(RESULT_INVALID_PARAMETER, "Cannot change input_format parameter");
+    if (colorConv->output_format != param_.color_conv->output_format)
+        return error_.fail(RESULT_INVALID_PARAMETER, "Cannot change output_format parameter");
+
+    PlexaParam changed = param_;
+    changed.color_conv = *colorConv;
+    TALVO_PLEXA_CHECK(validateLevels(changed, error_));
+    const int result = guarded([&] { return updateColorModules(changed); });
+    if (result == RESULT_OK) {
+        param_ = changed;
+        return RESULT_OK;
+    }
+
+    // The modules ahead of the one that refused hold tables that the caller is now free to release.
+    const ErrorText refusal = error_;
+    guarded([&] { return updateColorModules(param_); });
+    error_ = refusal;
+    return result;
+}
+
+int TalvoPlexaImpl::updateColorConv(const PlexaParam& param)
+{
+    const ChainModules& modules = chain_->modules;
+    return withColorConvParam(param, chain_->colorOpt, modules.log2Linear != nullptr,
+                              [&](const auto& block) { return setModuleParam(modules.colorConv, block); });
+}
+
+int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
+{
+    const ChainModules& modules = chain_->modules;
+    if (modules.log2Linear)
+        TALVO_PLEXA_CHECK(setModuleParam(modules.log2Linear, makeLog2LinearParam(param)));
+    TALVO_PLEXA_CHECK(updateColorConv(param));
+    return modules.formatConv ? setModuleParam(modules.formatConv, makeFormatConvParam(param)) : RESULT_OK;
+}
+
+int TalvoPlexaImpl::adoptColorChange(const PlexaParam& changed)
+{
+    if (chain_->modules.colorConv)
+        TALVO_PLEXA_CHECK(updateColorConv(changed));
+    param_ = changed;
+    return RESULT_OK;
+}
+
+} // namespace talvo_plexa
