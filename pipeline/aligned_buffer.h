@@ -18,7 +18,7 @@ inline bool isAligned(const void* address, size_t alignment)
     return reinterpret_cast<uintptr_t>(address) % alignment == 0;
 }
 
-/// An array of plain samples that starts on a cache line, and so suits every vector width.
+/// An array of plain samples, aligned for every vector width and every pixel format.
 template <class T>
 class AlignedBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -66,7 +66,7 @@ public:
     std::span<const T> span() const { return {data(), size_}; }
 
 private:
-    static constexpr std::align_val_t kAlignment{kCacheLineBytes};
+    static constexpr std::align_val_t kAlignment{256}; // The unit of an R210 row, the largest.
 
     struct Free {
         void operator()(T* memory) const { ::operator delete(memory, kAlignment); }

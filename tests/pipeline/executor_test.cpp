@@ -127,7 +127,12 @@ TEST_P(Chain, AFrameAfterAFailedOneIsWhole)
             ShiftParam param{.rows = 3, .failingStripe = stripe};
             chain.pipeline().setModuleParam(shift, &param);
             Picture output;
+            const ClSpy failedFrame;
             EXPECT_EQ(chain.run(picture(32, 1), output), Failed);
+            EXPECT_EQ(failedFrame.calls("clFinish"), type == Host         ? 0u
+                                                     : GetParam().overlap ? 3u
+                                                                          : 1u)
+                << "a queue was left running";
             EXPECT_EQ(chain.error(), "Shift: stripe " + std::to_string(stripe) + " failed");
 
             param.failingStripe = -1;
