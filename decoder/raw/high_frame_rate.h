@@ -1,0 +1,15 @@
+// A high-frame-rate frame has half the samples of the double-Bayer mosaic. These stages interpolate the others.
+#pragma once
+
+#include "decoder/wavelet/wavelet.h"
+
+namespace talvo_plexa {
+
+/// Green: puts a row below each of the `height` rows, at least two, of `source`, which delivers `window`.
+RowSource<int32_t> makeRowDoubler(RowSource<int32_t> source, const FilterWindow& window, int height);
+
+/// Red or blue: puts a column beside each of those of `source`, which delivers `window.low()`.
+RowSource<int32_t> makeColumnDoubler(RowSource<int32_t> source, const FilterWindow& window, int height,
+                                     uint32_t colour);
+
+} // namespace talvo_plexa
