@@ -1,0 +1,108 @@
+#include "debayer/cpu/core.h"
+
+#include "debayer/cpu/tone_tables.h"
+
+#include <algorithm>
+
+namespace talvo_plexa {
+
+CoreTraits getCoreTraits(CoreKind kind)
+{
+    switch (kind) {
+    case CoreKind::Std: return {.margin = 8, .latency = 2};
+    case CoreKind::Dlm: return {.usesToneCurve = true, .margin = 16, .latency = 10};
+    case CoreKind::SglStd: return {.singleBayer = true, .margin = 8, .latency = 4};
+    case CoreKind::SglDlm: return {.singleBayer = true, .usesToneCurve = true, .margin = 16, .latency = 6};
+    case CoreKind::Dbr8k: return {.margin = 16, .latency = 10, .scale = 2};
+    }
+    return {};
+}
+
+MosaicRows CoreLayout::below(const MosaicRows& src, int imageRows) const
+{
+    // Either mosaic has two greens for each red and each blue.
+    const ptrdiff_t greens = ptrdiff_t{width} * (traits.singleBayer ? imageRows / 2 : imageRows);
+    return src.advanced(greens, greens / 2);
+}
+
+RgbRows CoreLayout::below(const RgbRows& dst, int imageRows) const
+{
+    return dst.advanced(ptrdiff_t{width} * imageRows * traits.scale * traits.scale);
+}
+
+CpuDebayerCore::CpuDebayerCore() = default;
+CpuDebayerCore::~CpuDebayerCore() = default;
+
+bool CpuDebayerCore::initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
+                                const ToneTables* tone)
+{
+    const CoreTraits& traits = layout.traits;
+    layout_ = layout;
+    reader_ = reader;
+    tone_ = tone;
+    stripX_ = stripX;
+    stripWidth_ = stripWidth;
+    lineWidth_ = traits.singleBayer ? stripWidth / 2 : stripWidth;
+    dstPitch_ = ptrdiff_t{layout.width} * traits.scale;
+
+    const bool firstStrip = stripX == 0;
+    const bool lastStrip = stripX + stripWidth == layout.width;
+    outputBegin_ = (firstStrip ? 0 : traits.margin / 2) * traits.scale;
+    outputEnd_ = (lastStrip ? stripWidth : stripWidth - traits.margin / 2) * traits.scale;
+    return lines_.allocate(lineWidth_);
+}
+
+void CpuDebayerCore::reset()
+{
+    rowCounter_ = 0;
+}
+
+void CpuDebayerCore::process(const MosaicRows& src, const RgbRows& dst, int rows)
+{
+    if (rows == 0)
+        return;
+    // Not in `reset`: here the workers share the job, and each finds its lines in its own cache.
+    if (rowCounter_ == 0)
+        lines_.clear();
+
+    const CoreTraits& traits = layout_.traits;
+    const MosaicRows window = src.advanced(stripX_, traits.singleBayer ? stripX_ / 2 : stripX_);
+    const RgbRows output = dst.advanced(ptrdiff_t{stripX_} * traits.scale);
+    for (int row = 0, written = 0; row < rows; row += 2, rowCounter_ += 2) {
+        advance(layout_.below(window, row), rowCounter_);
+        if (rowCounter_ < traits.latency)
+            continue;
+        const RgbRows rowPair = layout_.below(output, written);
+        outputLines(rowCounter_ - traits.latency, rowPair);
+        if (tone_) {
+            leaveToneCurve(rowPair);
+            leaveToneCurve(rowPair.advanced(dstPitch_));
+        }
+        written += 2;
+    }
+}
+
+void CpuDebayerCore::readRows(const MosaicRows& src, const InputLines& lines) const
+{
+    if (layout_.traits.singleBayer)
+        reader_.readSingleBayer(src, lineWidth_, lines);
+    else
+        reader_.readDoubleBayer(src, layout_.width, lineWidth_, lines);
+}
+
+void CpuDebayerCore::writeOwnedPart(const RgbRows& group, int x, int count, const RgbRows& dst) const
+{
+    for (int column = std::max(x, outputBegin_); column < std::min(x + count, outputEnd_); ++column) {
+        dst.red[column] = group.red[column - x];
+        dst.green[column] = group.green[column - x];
+        dst.blue[column] = group.blue[column - x];
+    }
+}
+
+void CpuDebayerCore::leaveToneCurve(const RgbRows& dst) const
+{
+    for (float* row : {dst.red, dst.green, dst.blue})
+        tone_->toneInverse(row + outputBegin_, outputEnd_ - outputBegin_);
+}
+
+} // namespace talvo_plexa

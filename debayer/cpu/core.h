@@ -1,0 +1,138 @@
+// What all demosaicing methods have in common. Each is a pipeline of steps over rings of lines, two rows at a time.
+#pragma once
+
+#include "debayer/cpu/lines.h"
+#include "debayer/cpu/rows.h"
+#include "debayer/cpu/sample_reader.h"
+
+namespace talvo_plexa {
+
+enum class CoreKind : uint32_t { Std = 0, Dlm = 1, SglStd = 2, SglDlm = 3, Dbr8k = 4 };
+
+struct CoreTraits {
+    bool singleBayer = false;
+    bool usesToneCurve = false;
+    int margin = 0;  ///< Columns that neighbouring windows share; each writes its half of them.
+    int latency = 0; ///< Image rows by which the output lags the input.
+    int scale = 1;   ///< Output pixels per image pixel, each way.
+};
+
+CoreTraits getCoreTraits(CoreKind kind);
+
+/// A window of any other width is ragged, which changes the single-Bayer cores' outermost columns.
+constexpr int kRegularWidthMultiple = 8;
+
+/// How a kind of core finds its way in the planes of an image.
+struct CoreLayout {
+    CoreTraits traits;
+    int width = 0;
+
+    /// `imageRows` is even.
+    MosaicRows below(const MosaicRows& src, int imageRows) const;
+    RgbRows below(const RgbRows& dst, int imageRows) const;
+};
+
+/// A group of output pixels.
+struct Pixels {
+    static constexpr int kCount = kGroup;
+    Floats red, green, blue;
+
+    TALVO_PLEXA_INLINE void store(const RgbRows& dst) const
+    {
+        SseLanes::store(dst.red, red);
+        SseLanes::store(dst.green, green);
+        SseLanes::store(dst.blue, blue);
+    }
+};
+
+/// A group of pairs of output pixels.
+struct PixelPairs {
+    static constexpr int kCount = 2 * kGroup;
+    Pixels even, odd;
+
+    TALVO_PLEXA_INLINE void store(const RgbRows& dst) const
+    {
+        SseLanes::storeInterleaved(dst.red, even.red, odd.red);
+        SseLanes::storeInterleaved(dst.green, even.green, odd.green);
+        SseLanes::storeInterleaved(dst.blue, even.blue, odd.blue);
+    }
+};
+
+/// Demosaics one column strip. It reads a window a little wider than what it writes, and so needs nothing from the
+/// strips beside it. One thread at a time uses a core.
+class CpuDebayerCore {
+public:
+    virtual ~CpuDebayerCore();
+
+    /// The window starts at the even column `stripX`. `tone` is the curve of `reader`, if it has one. False when memory
+    /// is short.
+    [[nodiscard]] bool initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
+                                  const ToneTables* tone);
+
+    /// Starts a frame.
+    void reset();
+
+    /// Inputs an even number of image rows, and writes as many once the latency has passed. Both `src` and `dst` point
+    /// at column 0 of the image.
+    void process(const MosaicRows& src, const RgbRows& dst, int rows);
+
+    virtual InstructionSet instructionSet() const = 0;
+
+protected:
+    CpuDebayerCore();
+
+    /// Takes image rows `row` and `row + 1`, and moves every step but the output on by two rows.
+    virtual void advance(const MosaicRows& src, int row) = 0;
+
+    /// Writes the output of image rows `row` and `row + 1`.
+    virtual void outputLines(int row, const RgbRows& dst) = 0;
+
+    /// Fills lines `row` and `row + 1` of both rings.
+    template <class GreenRing, class ColourRing>
+    void readRows(const MosaicRows& src, int row, const GreenRing& green, const ColourRing& colour) const
+    {
+        readRows(src, {{green[row].data, green[row + 1].data}, {colour[row].data, colour[row + 1].data}});
+    }
+
+    /// Writes this strip's share of an output row. `formula` answers `Pixels` or `PixelPairs` for a group of a line.
+    template <class Formula>
+    TALVO_PLEXA_INLINE void writeRow(RgbRows dst, Formula formula) const
+    {
+        constexpr int kCount = decltype(formula(0))::kCount;
+        const ptrdiff_t begin = outputBegin_, end = outputEnd_;
+        for (ptrdiff_t c = begin / kCount * kGroup, x = begin / kCount * kCount; x < end; c += kGroup, x += kCount) {
+            const auto pixels = formula(c);
+            if (x >= begin && x + kCount <= end) [[likely]] {
+                pixels.store(dst.advanced(x));
+            } else {
+                float red[kCount], green[kCount], blue[kCount];
+                pixels.store({red, green, blue});
+                writeOwnedPart({red, green, blue}, static_cast<int>(x), kCount, dst);
+            }
+        }
+    }
+
+    LineStore lines_;
+    SampleReader reader_;
+    int stripWidth_ = 0;
+    int lineWidth_ = 0;      ///< Entries that a row of the window fills: half its width for a single-Bayer mosaic.
+    ptrdiff_t dstPitch_ = 0; ///< In floats.
+
+private:
+    void readRows(const MosaicRows& src, const InputLines& lines) const;
+    void writeOwnedPart(const RgbRows& group, int x, int count, const RgbRows& dst) const;
+    void leaveToneCurve(const RgbRows& dst) const;
+
+    CoreLayout layout_;
+    const ToneTables* tone_ = nullptr;
+    int stripX_ = 0;
+    int outputBegin_ = 0; ///< The output columns that this strip owns, counted from its window's.
+    int outputEnd_ = 0;
+    int rowCounter_ = 0;
+};
+
+/// A new core, or null when memory is short. The double-resolution core has only the SSE2 form.
+CpuDebayerCore* newCoreSse2(CoreKind kind);
+CpuDebayerCore* newCoreSsse3(CoreKind kind);
+
+} // namespace talvo_plexa

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "debayer/cpu/core.h"
+#include "debayer/cpu/double_bayer.h"
+#include "debayer/cpu/estimation.h"
+
+namespace talvo_plexa {
+
+/// Standard quality for the double-Bayer mosaic. Green is kept as it is. Each site becomes its difference to a green
+/// interpolated mainly along the calmer diagonal, and each pixel adds the mean of the two differences of each colour.
+template <class Form>
+class stdDebayer final : public CpuDebayerCore {
+public:
+    InstructionSet instructionSet() const override { return Form::kSet; }
+
+private:
+    using Ring = LineRing<Form, 4>;
+
+    void advance(const MosaicRows& src, int row) override
+    {
+        inputLines(src, row);
+        if (row >= 2) {
+            if (row == 2)
+                convertToDifferences(0);
+            convertToDifferences(row - 1);
+            convertToDifferences(row);
+        }
+    }
+
+    /// Below the image the gradients stay those of four rows earlier.
+    void inputLines(const MosaicRows& src, int row)
+    {
+        readRows(src, row, green_, colour_);
+        if (!src)
+            return;
+        // Left of the window lies a raw sample 0 in the two new rows, and the value 0 in the row above them.
+        const float outside = reader_.value(0);
+        measureGradients(row, 0.0f, outside);
+        measureGradients(row + 1, outside, outside);
+    }
+
+    void measureGradients(int row, float leftOfAbove, float leftOfHere)
+    {
+        const Rows<Form> green = green_.around(row);
+        const Line<Form> main = mainGradient_[row], anti = antiGradient_[row];
+        main.compute(lineWidth_, [=](ptrdiff_t c) { return distance(green.above(c, -1), green.here(c)); });
+        anti.compute(lineWidth_, [=](ptrdiff_t c) { return distance(green.above(c), green.here(c, -1)); });
+        main.data[0] = ScalarLanes::abs(leftOfAbove - green.here.data[0]);
+        anti.data[0] = ScalarLanes::abs(green.above.data[0] - leftOfHere);
+    }
+
+    TALVO_PLEXA_INLINE static Floats activity(const Rows<Form>& gradient, ptrdiff_t c)
+    {
+        return gradient.here(c, -1) + 2.0f * gradient.here(c) + gradient.here(c, 1) + gradient.above(c) +
+               gradient.below(c);
+    }
+
+    void convertToDifferences(int row)
+    {
+        const Rows<Form> green = green_.around(row);
+        const Rows<Form> main = mainGradient_.around(row), anti = antiGradient_.around(row);
+        const Line<Form> colour = colour_[row];
+        colour.compute(lineWidth_, [=](ptrdiff_t c) {
+            const Floats weightOfMain = share(activity(anti, c), activity(main, c));
+            return colour(c) - 0.5f * mix(AntiDiagonal::greensBeside(green, c).sum(),
+                                          MainDiagonal::greensBeside(green, c).sum(), weightOfMain);
+        });
+    }
+
+    void outputLines(int row, const RgbRows& dst) override
+    {
+        outputLine(row, dst);
+        outputLine(row + 1, dst.advanced(dstPitch_));
+    }
+
+    void outputLine(int row, const RgbRows& dst) const
+    {
+        const Line<Form> green = green_[row];
+        const Rows<Form> difference = colour_.around(row);
+        writeRow(dst.forRow(row), [=](ptrdiff_t c) {
+            const Floats main = green(c) + 0.5f * MainDiagonal::sitesBeside(difference, c).sum();
+            const Floats anti = green(c) + 0.5f * AntiDiagonal::sitesBeside(difference, c).sum();
+            return Pixels{alternate(main, anti), green(c), alternate(anti, main)};
+        });
+    }
+
+    Ring green_{lines_};
+    Ring colour_{lines_}; ///< The sites' samples, and later colour minus green.
+    Ring mainGradient_{lines_};
+    Ring antiGradient_{lines_};
+};
+
+} // namespace talvo_plexa

@@ -1,0 +1,225 @@
+#include "debayer/cpu/cpu_debayer.h"
+
+#include "debayer/cpu/tone_tables.h"
+#include "tests/debayer/demosaic_models.h"
+#include "tests/support/test_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace talvo_plexa::test {
+namespace {
+
+using enum DebayerMode;
+constexpr VideoFormat kSingle = VideoFormat::SingleBayerU16;
+constexpr VideoFormat kDouble = VideoFormat::DoubleBayerU16;
+
+struct Method {
+    const char* name;
+    VideoFormat format;
+    DebayerMode mode;
+    ToneCurve curve;
+    double tolerance; ///< Against the model; on a curve, half a step of its inverse table.
+    float flatValue;  ///< Of the code 2560.
+
+    DebayerModuleParam param(uint32_t threads = 1) const
+    {
+        return {.mode = mode, .black = 512, .white = 6023, .threads = threads, .sub = curve};
+    }
+
+    Picture noise(uint32_t width, uint32_t height, uint32_t seed = 0) const
+    {
+        return Picture(format, width, height).fillWithNoise<uint16_t>(0, 7000, seed);
+    }
+};
+
+void PrintTo(const Method& method, std::ostream* out)
+{
+    *out << method.name;
+}
+
+// The curves given to the standard and double-resolution cores must have no effect.
+constexpr Method kMethods[] = {
+    {"DoubleStandard", kDouble, Standard, ToneCurve::Power, 2e-6, 0.3716204f},
+    {"DoubleHighLinear", kDouble, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f},
+    {"DoubleHighPower", kDouble, HighQuality, ToneCurve::Power, 5e-4, 0.3716454f},
+    {"DoubleResolution", kDouble, DoubleResolution, ToneCurve::Power, 1e-5, 0.3716204f},
+    {"SingleStandard", kSingle, Standard, ToneCurve::Logarithmic, 2e-6, 0.3716204f},
+    {"SingleHighLinear", kSingle, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f},
+    {"SingleHighLog", kSingle, HighQuality, ToneCurve::Logarithmic, 2e-3, 0.3716480f},
+};
+
+Picture demosaic(const Picture& mosaic, const DebayerModuleParam& param, uint32_t stripeRows = 64)
+{
+    TestChain chain(mosaic, {.stripeRows = stripeRows});
+    chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, param);
+    return chain.run(mosaic);
+}
+
+class CpuDebayerMethod : public testing::TestWithParam<Method> {};
+
+INSTANTIATE_TEST_SUITE_P(All, CpuDebayerMethod, testing::ValuesIn(kMethods), testing::PrintToStringParamName());
+
+TEST_P(CpuDebayerMethod, BothFormsMatchTheModelUpToTheBorders)
+{
+    const Method& method = GetParam();
+    for (const uint32_t width : {2u, 40u, 42u, 44u, method.format == kSingle ? 46u : 47u}) {
+        SCOPED_TRACE(width);
+        const Picture mosaic = method.noise(width, 26);
+        std::vector<Picture> outputs;
+        for (const InstructionSet set : {InstructionSet::Sse2, std::min(InstructionSet::Ssse3, bestInstructionSet())}) {
+            const InstructionSetLimit limit(set);
+            TestChain chain(mosaic, {.copyInput = false});
+            const ICoreModule* module = chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, method.param());
+            outputs.push_back(chain.run(mosaic));
+            EXPECT_EQ(static_cast<const CpuDebayer*>(module)->instructionSet(),
+                      method.mode == DoubleResolution ? InstructionSet::Sse2 : set);
+        }
+        EXPECT_LT(maxDifference<float>(outputs[0], modelDemosaic(mosaic, method.param())), method.tolerance);
+        EXPECT_EQ(outputs[0], outputs[1]);
+    }
+}
+
+TEST_P(CpuDebayerMethod, KeepsAFlatMosaicFlat)
+{
+    const Method& method = GetParam();
+    const Picture mosaic = Picture(method.format, 64, 48).fill<uint16_t>([](auto...) { return 2560; });
+    const Picture output = demosaic(mosaic, method.param());
+    const Picture flat = Picture(output.desc()).fill<float>([&](auto...) { return method.flatValue; });
+    EXPECT_LT(maxDifference<float>(output, flat, output.width() / 8), 2e-6);
+
+    if (method.format == kDouble && method.mode == Standard) {
+        EXPECT_NEAR(output.row<float>(kRedPlane, 0)[32], method.flatValue, 2e-6);
+        EXPECT_NEAR(output.row<float>(kBluePlane, 0)[32], method.flatValue, 2e-6);
+    }
+}
+
+TEST_P(CpuDebayerMethod, DoesNotDependOnTheThreadCount)
+{
+    // 136 ends inside a margin; 2200 is cut into several strips for one thread too.
+    const Method& method = GetParam();
+    for (const uint32_t width : {136u, 2200u}) {
+        const Picture mosaic = method.noise(width, 12);
+        const Picture single = demosaic(mosaic, method.param(1));
+        for (const uint32_t threads : {0u, 3u, 8u, 40u})
+            EXPECT_EQ(demosaic(mosaic, method.param(threads)), single) << width << " wide, " << threads << " threads";
+    }
+}
+
+TEST_P(CpuDebayerMethod, ANarrowRaggedLastStripStaysInsideItsRows)
+{
+    const Method& method = GetParam();
+    const Picture mosaic = method.noise(118, 16);
+    TestChain chain(mosaic, {.copyInput = false});
+    chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, method.param(4));
+    EXPECT_LT(maxDifference<float>(chain.run(mosaic), modelDemosaic(mosaic, method.param()), 4), method.tolerance);
+}
+
+TEST_P(CpuDebayerMethod, StripesShorterThanTheLatencyGiveTheSamePicture)
+{
+    // In stripes of 16 and of 32 rows only the last, of 2 rows, is short.
+    const Method& method = GetParam();
+    const Picture mosaic = method.noise(48, 66);
+    const Picture whole = demosaic(mosaic, method.param(2), 128);
+    for (const uint32_t stripeRows : {2u, 4u, 6u, 16u, 32u})
+        EXPECT_EQ(demosaic(mosaic, method.param(2), stripeRows), whole) << stripeRows;
+}
+
+TEST_P(CpuDebayerMethod, AFrameLeavesNothingBehindForTheNext)
+{
+    const Method& method = GetParam();
+    for (const uint32_t height : {2u, 40u}) {
+        const Picture a = method.noise(72, height, 1), b = method.noise(72, height, 2);
+        TestChain chain(a, {.stripeRows = 16});
+        chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, method.param(3));
+        const Picture first = chain.run(a);
+        EXPECT_NE(chain.run(b), first);
+        EXPECT_EQ(chain.run(a), first);
+    }
+}
+
+TEST(CpuDebayer, WritesEachStripeWhenTheNextArrives)
+{
+    constexpr uint32_t kWidth = 32, kHeight = 36, kStripe = 16;
+    Picture mosaic(kDouble, kWidth, kHeight);
+    CommonParam common{.srcDesc = mosaic.desc()};
+    common.srcDesc.plane[kGreenPlane].size = kStripe * mosaic.lineBytes(kGreenPlane);
+    const DebayerModuleParam param{.mode = DoubleResolution};
+
+    CpuDebayer module;
+    ModuleOutputInfo info;
+    ASSERT_EQ(module.getOutputInfo(&common, &param, &info), ModuleStatus::Ok);
+    EXPECT_EQ(info.desc, describeStripes(VideoFormat::RgbF32, BufferType::Host, 2 * kWidth, 2 * kHeight, 2 * kStripe));
+    EXPECT_EQ(info.heldInputBuffers, 1u);
+    EXPECT_EQ(info.hostBytes, 350 * kWidth);
+
+    Picture stripe(VideoFormat::RgbF32, 2 * kWidth, 2 * kStripe);
+    FixedVideoBuffer src, dst;
+    src.desc = common.srcDesc;
+    dst.desc = info.desc;
+    dst.stripeLocal = true;
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        src.planes[p].address = mosaic.bytes(p).data();
+        dst.planes[p].address = stripe.bytes(p).data();
+    }
+
+    ASSERT_EQ(module.initialize(&common, &param), ModuleStatus::Ok);
+    EXPECT_EQ(module.initialize(&common, &param), ModuleStatus::InvalidState);
+    EXPECT_EQ(module.process(nullptr, &src, &dst), ModuleStatus::InvalidState);
+    EXPECT_EQ(module.setParam(&param), ModuleStatus::InvalidState);
+    ASSERT_EQ(module.setParam(nullptr), ModuleStatus::Ok);
+    EXPECT_EQ(module.process(nullptr, nullptr, &dst), ModuleStatus::InvalidState);
+
+    using enum ModuleState;
+    const struct {
+        uint32_t rowsIn, firstRowOut, rowsOut;
+        ModuleState state;
+    } calls[] = {{16, 0, 0, Streaming}, {16, 0, 32, Streaming}, {4, 32, 32, Draining}, {0, 64, 8, Idle}};
+    for (const auto& call : calls) {
+        src.setDataSize(kGreenPlane, call.rowsIn * src.lineBytes(kGreenPlane));
+        ASSERT_EQ(module.process(nullptr, call.rowsIn ? &src : nullptr, &dst), ModuleStatus::Ok);
+        EXPECT_EQ(dst.getDataLineOffset(kBluePlane), call.firstRowOut);
+        EXPECT_EQ(dst.getDataLines(kBluePlane), call.rowsOut);
+        EXPECT_EQ(dst.isEndOfFrame(), call.state == Idle);
+        EXPECT_EQ(module.getState(), call.state);
+    }
+}
+
+TEST(CpuDebayer, RefusesWhatItCannotDemosaic)
+{
+    const struct {
+        DebayerModuleParam param;
+        ModuleStatus status;
+    } cases[] = {
+        {{.black = 65536}, ModuleStatus::InvalidParameter},
+        {{.white = 65536}, ModuleStatus::InvalidParameter},
+        {{.black = 600, .white = 600}, ModuleStatus::InvalidParameter},
+        {{.black = 600, .white = 500}, ModuleStatus::Ok},
+        {{.sub = ToneCurve{3}}, ModuleStatus::InvalidState},
+        {{.mode = DoubleResolution}, ModuleStatus::Failed},
+        {{.mode = DebayerMode{3}}, ModuleStatus::Ok},
+    };
+    const CommonParam common{.srcDesc = Picture(kSingle, 32, 16).desc()};
+    for (const auto& [param, status] : cases) {
+        CpuDebayer module;
+        EXPECT_EQ(module.initialize(&common, &param), status);
+        EXPECT_EQ(module.getState(), status == ModuleStatus::Ok ? ModuleState::Idle : ModuleState::Uninitialized);
+    }
+}
+
+TEST(ToneTables, TheInverseRoundsTiesToEvenAndSaturates)
+{
+    ToneTables tables;
+    ASSERT_TRUE(tables.buildToneLuts(ToneCurve::Logarithmic, 512, 4608));
+    const float scaled[] = {-3.0f, 100.5f, 101.5f, 1e12f, 20000.5f, 70000.0f};
+    const double entries[] = {0, 100, 102, 65535, 20000, 65535};
+    float values[std::size(scaled)];
+    std::ranges::transform(scaled, values, [](float value) { return value / 8192; });
+    tables.toneInverse(values, std::size(values));
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_FLOAT_EQ(values[i], static_cast<float>((std::expm1(entries[i] / 8192) * 256 - 512) / 4096)) << i;
+}
+
+} // namespace
+} // namespace talvo_plexa::test
