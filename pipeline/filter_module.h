@@ -35,6 +35,7 @@ protected:
     ModuleStatus runBackEnd(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst);
 
     BufferType inputType() const { return inputType_; }
+    VideoFormat inputFormat() const { return inputFormat_; }
 
 private:
     BufferType inputType_ = BufferType::Host;

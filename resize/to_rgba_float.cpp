@@ -1,0 +1,194 @@
+#include "resize/to_rgba_float.h"
+
+#include "kernels/to_rgba_float.cl.h"
+#include "opencl/kernel.h"
+#include "pipeline/cpu_threads.h"
+#include "pipeline/filter_module.h"
+#include "pipeline/lanes.h"
+
+namespace talvo_plexa {
+namespace {
+
+constexpr size_t kChannels = 4;
+
+/// Takes a 16-bit code to a float that is 0 at black and 1 at white.
+struct Levels {
+    float black = 0;
+    float inverseRange = 1;
+};
+
+template <class Lanes, class Sample>
+TALVO_PLEXA_INLINE typename Lanes::Float loadNormalised(const Sample* src, Levels levels)
+{
+    if constexpr (std::is_same_v<Sample, float>)
+        return Lanes::load(src);
+    else
+        return (Lanes::load(src) - Lanes::splat(levels.black)) * Lanes::splat(levels.inverseRange);
+}
+
+template <class Sample>
+void packPixels(const Sample* red, const Sample* green, const Sample* blue, float* dst, size_t count, Levels levels)
+{
+    size_t i = 0;
+    for (; i + SseLanes::kWidth <= count; i += SseLanes::kWidth, dst += SseLanes::kWidth * kChannels) {
+        __m128 a = loadNormalised<SseLanes>(red + i, levels);
+        __m128 b = loadNormalised<SseLanes>(green + i, levels);
+        __m128 c = loadNormalised<SseLanes>(blue + i, levels);
+        __m128 d = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        SseLanes::store(dst, a);
+        SseLanes::store(dst + kChannels, b);
+        SseLanes::store(dst + 2 * kChannels, c);
+        SseLanes::store(dst + 3 * kChannels, d);
+    }
+    for (; i < count; ++i, dst += kChannels) {
+        SseLanes::store(dst, _mm_setr_ps(loadNormalised<ScalarLanes>(red + i, levels),
+                                         loadNormalised<ScalarLanes>(green + i, levels),
+                                         loadNormalised<ScalarLanes>(blue + i, levels), 0.0f));
+    }
+}
+
+struct ToRgbaFloatJob {
+    PerPlane<const std::byte*> src{};
+    float* dst = nullptr;
+    size_t width = 0;
+};
+
+class ToRgbaFloat final : public FilterModule {
+public:
+    ModuleStatus getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info) override
+    {
+        if (!common || !moduleParam)
+            return fail(ModuleStatus::InvalidParameter, "Invalid common parameter");
+        TALVO_PLEXA_TRY(checkCommonParam(*common));
+
+        const PlaneDesc& input = common->srcDesc.plane[0];
+        const auto desc = describeStripes(VideoFormat::RgbaF32, common->dstBufferType, input.width, input.height,
+                                          getStripeRows(common->srcDesc));
+        if (!desc)
+            return fail(ModuleStatus::InvalidParameter, "Invalid src width/height");
+        *info = {.desc = *desc};
+        return ModuleStatus::Ok;
+    }
+
+    ModuleStatus setParam(const void* moduleParam) override
+    {
+        if (moduleParam)
+            return refuseChange();
+        state_ = ModuleState::Streaming;
+        return ModuleStatus::Ok;
+    }
+
+    ModuleStatus process(cl_command_queue queue, IVideoBuffer* src, IVideoBuffer* dst) override
+    {
+        TALVO_PLEXA_TRY(checkPlanarStripe(src, dst, VideoFormat::RgbaF32, outputType_));
+        dst->setStripe(src->getDataLineOffset(0), src->getDataLines(0), src->isEndOfFrame());
+        return runBackEnd(queue, *src, *dst);
+    }
+
+    ModuleStatus uninitialize() override
+    {
+        const ModuleStatus status = FilterModule::uninitialize();
+        return isMetal(inputType()) ? fail(ModuleStatus::ClError, "Failed to unInit Mrtal processing") : status;
+    }
+
+private:
+    ModuleStatus checkCommonParam(const CommonParam& common)
+    {
+        constexpr ModuleStatus kInvalid = ModuleStatus::InvalidParameter;
+        if (common.srcDesc.format != VideoFormat::RgbU16 && common.srcDesc.format != VideoFormat::RgbF32)
+            return fail(kInvalid, "Src format not supported");
+
+        switch (common.srcDesc.bufferType) {
+        case BufferType::ClBuffer:
+            if (common.dstBufferType != BufferType::ClImage)
+                return fail(kInvalid, "Only CL image output is supported");
+            if (!common.clResource)
+                return fail(kInvalid, "Invalid OpenCL resource");
+            return ModuleStatus::Ok;
+        case BufferType::MetalBuffer:
+            if (common.dstBufferType != BufferType::MetalTexture)
+                return fail(kInvalid, "buffer type cannot be changed");
+            return ModuleStatus::Ok;
+        case BufferType::Host:
+            if (common.dstBufferType != BufferType::Host)
+                return fail(kInvalid, "CPU buffer to CL is not supported");
+            return ModuleStatus::Ok;
+        default: return fail(kInvalid, "src buffer type is not supported");
+        }
+    }
+
+    ModuleStatus configure(const CommonParam& common, const void* moduleParam) override
+    {
+        param_ = *static_cast<const ToRgbaFloatParam*>(moduleParam);
+        is16Bit_ = common.srcDesc.format == VideoFormat::RgbU16;
+        outputType_ = common.dstBufferType;
+        const auto black = static_cast<float>(param_.black);
+        levels_ = {black, 1.0f / (static_cast<float>(param_.white) - black)};
+        return checkCommonParam(common);
+    }
+
+    cl_int initializeCl(const ClResource& resource) override
+    {
+        return kernel_.create(resource, kernels::to_rgba_float,
+                              is16Bit_ ? "kernel_convRgbU16ToRgbaFloatCL" : "kernel_convRgbFloatToRgbaFloatCL");
+    }
+
+    cl_int processCl(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst) override
+    {
+        const uint32_t width = src.getPlaneWidth(0);
+        const uint32_t rows = src.getDataLines(0);
+        const auto launch = [&](auto... levels) {
+            return launchKernel(queue, kernel_.kernel(), size_t{width} * rows, {},             //
+                                src.clMemory(0), src.clMemory(1), src.clMemory(2),             //
+                                src.storageUnits(0), src.storageUnits(1), src.storageUnits(2), //
+                                dst.clMemory(0), dst.storageRows(0), width, rows, levels...);
+        };
+        return is16Bit_ ? launch(levels_.black, levels_.inverseRange) : launch();
+    }
+
+    cl_int releaseCl() override { return kernel_.release(); }
+
+    bool initializeCpu() override
+    {
+        const uint32_t threads = param_.threads, chunk = param_.linesPerChunk;
+        return (is16Bit_ ? pool_.create<convRgbU16ToRgbaFloatLines>(this, threads, chunk)
+                         : pool_.create<convRgbFloatToRgbaFloatLines>(this, threads, chunk)) == 0;
+    }
+
+    bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) override
+    {
+        job_ = {src.hostPlanes<const std::byte>(), dst.hostData<float>(0), src.getPlaneWidth(0)};
+        return pool_.run(src.getDataLines(0)) == 0;
+    }
+
+    bool releaseCpu() override { return pool_.terminate() == 0; }
+
+    /// Rows have no padding, so several of them are one run of pixels.
+    template <class Sample>
+    void convertLines(uint32_t, uint32_t first, uint32_t count) const
+    {
+        const size_t start = first * job_.width;
+        const auto plane = [&](uint32_t p) { return reinterpret_cast<const Sample*>(job_.src[p]) + start; };
+        packPixels(plane(0), plane(1), plane(2), job_.dst + start * kChannels, count * job_.width, levels_);
+    }
+    static constexpr auto convRgbU16ToRgbaFloatLines = &ToRgbaFloat::convertLines<uint16_t>;
+    static constexpr auto convRgbFloatToRgbaFloatLines = &ToRgbaFloat::convertLines<float>;
+
+    ToRgbaFloatParam param_;
+    bool is16Bit_ = false;
+    BufferType outputType_ = BufferType::Host;
+    Levels levels_;
+    ClKernelHolder kernel_;
+    ToRgbaFloatJob job_;
+    CpuThreads pool_;
+};
+
+} // namespace
+
+ModulePtr createToRgbaFloat()
+{
+    return makeModule<ToRgbaFloat>();
+}
+
+} // namespace talvo_plexa

@@ -1,0 +1,222 @@
+#include "pipeline/delay.h"
+#include "resize/bicubic.h"
+#include "resize/bicubic_geometry.h"
+#include "resize/box_filter.h"
+#include "resize/to_rgba_float.h"
+#include "tests/resize/keys_model.h"
+#include "tests/support/test_chain.h"
+
+#include <gtest/gtest.h>
+
+namespace talvo_plexa::test {
+namespace {
+
+using enum BufferType;
+using enum VideoFormat;
+
+Picture noise(uint32_t width, uint32_t height, uint32_t seed = 0)
+{
+    return Picture(RgbF32, width, height).fillWithNoise<float>(-0.25, 1.25, seed);
+}
+
+struct Placement {
+    const char* name;
+    uint32_t srcWidth, srcHeight;
+    FloatRect from;
+    uint32_t dstWidth, dstHeight;
+    FloatRect to;
+
+    BicubicParam param(uint32_t threads = 1) const
+    {
+        return {-0.5f, srcWidth, srcHeight, roundRect(from), from, dstWidth, dstHeight, roundRect(to), to, threads, 4};
+    }
+};
+
+/// The bicubic takes a destination even while it drops the source's last stripes, so it cannot end a chain.
+void addLastStage(TestChain& chain, BufferType type)
+{
+    chain.add("Copy", createDelay(), type, DelayParam{.threads = 1});
+}
+
+class FreeSize : public testing::TestWithParam<BufferType> {
+protected:
+    static void addRescaler(TestChain& chain, const BicubicParam& param, uint32_t black = 0, uint32_t white = 0)
+    {
+        const BufferType image = GetParam() == Host ? Host : ClImage;
+        chain.add("ToRgbaFloat", createToRgbaFloat(), GetParam(), image,
+                  ToRgbaFloatParam{black, white, param.threads, 4});
+        chain.add("ResizerBC", createBicubic(), image, GetParam(), param);
+        addLastStage(chain, GetParam());
+    }
+
+    void expectLaunched(const char* kernel) const { EXPECT_EQ(spy_.launches(kernel) != 0, GetParam() != Host); }
+
+private:
+    ClSpy spy_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, FreeSize, testing::Values(Host, ClBuffer), testing::PrintToStringParamName());
+
+TEST_P(FreeSize, BoxGivesBlockMeans)
+{
+    for (const auto& [scaleX, scaleY] : {std::pair{2u, 2u}, {2u, 1u}, {1u, 4u}, {8u, 16u}, {6u, 2u}}) {
+        SCOPED_TRACE(testing::Message() << scaleX << " x " << scaleY);
+        const Picture input = noise(11 * scaleX, 48);
+        TestChain chain(input, {.stripeRows = 32, .outputType = GetParam()});
+        chain.add("ResizerBF", createBoxFilter(), GetParam(), BoxFilterParam{input.width(), 48, scaleX, scaleY, 3, 4});
+        EXPECT_LT(maxDifference<float>(chain.run(input), blockMeans(input, scaleX, scaleY)), 1e-6);
+    }
+    expectLaunched("kernel_boxFilterCL");
+}
+
+TEST_P(FreeSize, RescalingMatchesTheKeysModel)
+{
+    const Placement placements[] = {
+        {"reduction", 61, 100, {0, 0, 61, 100}, 41, 67, {0, 0, 41, 67}},
+        {"fractional rectangles with bars", 50, 90, {3.5f, 20.25f, 40, 45.5f}, 37, 80, {2.4f, 30.5f, 30.3f, 21}},
+        {"enlargement beyond the ratio of the heights", 5, 34, {0, 0, 5, 34}, 9, 1500, {0, 0, 9, 1500}},
+        {"taps beyond the margin", 9, 300, {0, 0, 9, 300}, 3, 3, {0, 0, 3, 3}},
+        {"margin of several stripes", 9, 270, {0, 0, 9, 270}, 4, 8, {0, 0, 4, 8}},
+        {"to one pixel", 7, 40, {0, 0, 7, 40}, 1, 1, {0, 0, 1, 1}},
+        {"from one pixel", 1, 1, {0, 0, 1, 1}, 6, 50, {0, 0, 6, 50}},
+        {"from less than a pixel at a stripe's end", 4, 40, {1, 15, 0.5f, 0.5f}, 6, 50, {0, 0, 6, 50}},
+        {"empty rectangle", 8, 40, {0, 0, 8, 40}, 5, 30, {0, 14.8f, 5, 0.4f}},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        TestChain chain(noise(p.srcWidth, p.srcHeight), {.stripeRows = 16, .outputType = GetParam()});
+        addRescaler(chain, p.param(2));
+        for (uint32_t frame = 0; frame < 2; ++frame) {
+            const Picture input = noise(p.srcWidth, p.srcHeight, frame);
+            const Picture expected = resizeWithKeys(input, p.from, p.dstWidth, p.dstHeight, p.to);
+            EXPECT_LT(maxDifference<float>(chain.run(input), expected), 5e-5);
+        }
+    }
+    expectLaunched("kernel_convRgbFloatToRgbaFloatCL");
+    expectLaunched("kernel_bicubicCL");
+}
+
+TEST_P(FreeSize, RescalingDependsOnNeitherThreadsNorStripes)
+{
+    const Placement p{"", 30, 200, {1, 2.5f, 28, 190}, 21, 150, {0, 7, 21, 133}};
+    const Picture input = noise(p.srcWidth, p.srcHeight);
+    const auto rescale = [&](uint32_t stripeRows, uint32_t threads) {
+        TestChain chain(input, {.stripeRows = stripeRows, .overlap = GetParam() != Host && threads > 1});
+        addRescaler(chain, p.param(threads));
+        return chain.run(input);
+    };
+    const Picture whole = rescale(256, 1);
+    EXPECT_EQ(rescale(64, 5), whole);
+    EXPECT_EQ(rescale(3, 2), whole);
+}
+
+TEST_P(FreeSize, SixteenBitCodesAreNormalisedWithoutClamping)
+{
+    const Placement p{"", 23, 40, {0, 0, 23, 40}, 17, 31, {0, 0, 17, 31}};
+    const Picture codes = Picture(RgbU16, 23, 40).fillWithNoise<uint16_t>(0, 65536);
+    const Picture normalised = Picture(RgbF32, 23, 40).fill<float>([&](uint32_t plane, uint32_t x, uint32_t y) {
+        return (codes.row<uint16_t>(plane, y)[x] - 512) / 4096.0;
+    });
+    TestChain chain(codes, {.stripeRows = 16});
+    addRescaler(chain, p.param(), 512, 4608);
+    EXPECT_LT(maxDifference<float>(chain.run(codes), resizeWithKeys(normalised, p.from, 17, 31, p.to)), 2e-4);
+    expectLaunched("kernel_convRgbU16ToRgbaFloatCL");
+}
+
+template <class Sample>
+void expectExactCrops(VideoFormat format, BufferType type)
+{
+    const Placement placements[] = {
+        {"inside, with bars", 31, 90, {4, 37, 20, 30}, 25, 100, {3, 45, 20, 30}},
+        {"one row", 9, 40, {0, 15, 9, 1}, 9, 1, {0, 0, 9, 1}},
+        {"beyond the source", 9, 20, {2, 4, 9, 20}, 9, 20, {0, 0, 9, 20}},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        const Picture input = Picture(format, p.srcWidth, p.srcHeight).fillWithNoise<Sample>(1, 60000);
+        Picture expected(format, p.dstWidth, p.dstHeight);
+        expected.fill<Sample>([&](uint32_t plane, float x, float y) {
+            const float fromX = x - p.to.x + p.from.x, fromY = y - p.to.y + p.from.y;
+            const bool inside = x >= p.to.x && x < p.to.x + p.to.width && y >= p.to.y && y < p.to.y + p.to.height &&
+                                fromX < p.srcWidth && fromY < p.srcHeight;
+            return inside ? input.row<Sample>(plane, fromY)[static_cast<int>(fromX)] : 0;
+        });
+        TestChain chain(input, {.stripeRows = 16, .inputType = type, .outputType = type, .copyInput = false});
+        chain.add("ResizerBC", createBicubic(), type, p.param(3));
+        addLastStage(chain, type);
+        EXPECT_EQ(chain.run(input), expected);
+    }
+}
+
+TEST_P(FreeSize, CropCopiesSamplesExactly)
+{
+    expectExactCrops<uint16_t>(RgbU16, GetParam());
+    expectExactCrops<float>(RgbF32, GetParam());
+    expectLaunched("kernel_cropInt16CL");
+    expectLaunched("kernel_cropFloat32CL");
+}
+
+TEST(BicubicGeometry, SizesAndSplitsATypicalReduction)
+{
+    const BicubicGeometry geometry(
+        Placement{"", 6144, 3240, {0, 0, 6144, 3240}, 4096, 2160, {0, 0, 4096, 2160}}.param());
+    EXPECT_EQ(geometry.marginRows(), 8u);
+    EXPECT_EQ(geometry.maxLinesPerCall(64), 47u);
+    for (const auto& [srcLines, lastRow] : {std::pair{64u, 42u}, {128u, 85u}, {192u, 128u}, {256u, 170u}}) {
+        EXPECT_TRUE(geometry.isRowDue(lastRow, srcLines));
+        EXPECT_FALSE(geometry.isRowDue(lastRow + 1, srcLines));
+    }
+}
+
+template <class Param>
+std::string refusal(ModulePtr module, VideoFormat format, BufferType src, BufferType dst, const Param& param)
+{
+    const CommonParam common{1, src, dst, nullptr, nullptr, *describeStripes(format, src, 6050, 3072, 64)};
+    const ModuleStatus status = module->initialize(&common, &param);
+    return std::to_string(static_cast<int>(status)) + " " + module->getErrorMessage();
+}
+
+TEST(FreeSizeModules, RefuseWhatTheyCannotDo)
+{
+    const auto box = [](VideoFormat format, BufferType type, BoxFilterParam param) {
+        return refusal(createBoxFilter(), format, type, type, param);
+    };
+    EXPECT_EQ(box(RgbU16, Host, {6050, 3072}), "5 Src format not supported");
+    EXPECT_EQ(box(RgbF32, Host, {6050, 3000}), "9 Mismatch of src width/height");
+    EXPECT_EQ(box(RgbF32, ClBuffer, {6050, 3072}), "5 Invalid OpenCL resource");
+    EXPECT_EQ(box(RgbF32, Host, {6050, 3072, 4, 1}), "5 scale down 4,1 have to be multiple of width 6050 height 3072");
+    EXPECT_EQ(box(RgbF32, Host, {6050, 3072, 0, 1}), "5 scale down 0,1 have to be multiple of width 6050 height 3072");
+    EXPECT_EQ(box(RgbF32, Host, {6050, 3072, 2, 128}),
+              "5 scale down 2,128 have to be multiple of width 6050 height 64");
+
+    const auto pack = [](VideoFormat format, BufferType src, BufferType dst) {
+        return refusal(createToRgbaFloat(), format, src, dst, ToRgbaFloatParam{});
+    };
+    EXPECT_EQ(pack(RgbF16, Host, Host), "5 Src format not supported");
+    EXPECT_EQ(pack(RgbU16, ClBuffer, ClBuffer), "5 Only CL image output is supported");
+    EXPECT_EQ(pack(RgbU16, Host, ClImage), "5 CPU buffer to CL is not supported");
+    EXPECT_EQ(pack(RgbU16, MetalBuffer, MetalTexture), "9 Failed to init Metal processing");
+
+    const auto rescale = [](VideoFormat format, BufferType dst, uint32_t srcWidth, uint32_t dstWidth) {
+        const Placement p{"", srcWidth, 3072, {0, 0, 600, 300}, dstWidth, 100, {0, 0, 200, 100}};
+        return refusal(createBicubic(), format, Host, dst, p.param());
+    };
+    EXPECT_EQ(rescale(RgbF32, Host, 6050, 200), "5 Src format not supported");
+    EXPECT_EQ(rescale(RgbaF32, Host, 6000, 200), "9 Invalid src width/height");
+    EXPECT_EQ(rescale(RgbaF32, ClBuffer, 6050, 200), "5 CPU buffer to CL is not supported");
+    EXPECT_EQ(rescale(RgbaF32, Host, 6050, 1u << 28), "5 Invalid dst width/height");
+}
+
+TEST(FreeSizeModules, KeepTheirParameters)
+{
+    const Picture input = noise(8, 8);
+    const BoxFilterParam param{8, 8, 2, 2};
+    TestChain chain(input);
+    ICoreModule* box = chain.add("ResizerBF", createBoxFilter(), Host, param);
+    chain.run(input);
+    EXPECT_EQ(chain.pipeline().setModuleParam(box, &param), ModuleStatus::InvalidState);
+    EXPECT_EQ(chain.error(), "ResizerBF: Change param not supported");
+}
+
+} // namespace
+} // namespace talvo_plexa::test
