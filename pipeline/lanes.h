@@ -29,6 +29,8 @@ struct ScalarLanes {
     TALVO_PLEXA_INLINE static Float load(const float* src) { return *src; }
     TALVO_PLEXA_INLINE static Float load(const uint16_t* src) { return *src; }
     TALVO_PLEXA_INLINE static void store(float* dst, Float value) { *dst = value; }
+    /// A store past the caches. Unlike any other, it needs `dst` aligned to the size of a `Float`.
+    TALVO_PLEXA_INLINE static void stream(float* dst, Float value) { *dst = value; }
 
     /// Both answer `b` when either operand is NaN.
     TALVO_PLEXA_INLINE static Float min(Float a, Float b) { return a < b ? a : b; }
@@ -63,6 +65,7 @@ struct SseLanes {
         return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_loadu_si64(src), _mm_setzero_si128()));
     }
     TALVO_PLEXA_INLINE static void store(float* dst, Float value) { _mm_storeu_ps(dst, value); }
+    TALVO_PLEXA_INLINE static void stream(float* dst, Float value) { _mm_stream_ps(dst, value); }
 
     TALVO_PLEXA_INLINE static Float min(Float a, Float b) { return _mm_min_ps(a, b); }
     TALVO_PLEXA_INLINE static Float max(Float a, Float b) { return _mm_max_ps(a, b); }
@@ -98,6 +101,7 @@ struct AvxLanes {
         return _mm256_set_m128(SseLanes::load(src + SseLanes::kWidth), SseLanes::load(src));
     }
     TALVO_PLEXA_INLINE static void store(float* dst, Float value) { _mm256_storeu_ps(dst, value); }
+    TALVO_PLEXA_INLINE static void stream(float* dst, Float value) { _mm256_stream_ps(dst, value); }
 
     TALVO_PLEXA_INLINE static Float min(Float a, Float b) { return _mm256_min_ps(a, b); }
     TALVO_PLEXA_INLINE static Float max(Float a, Float b) { return _mm256_max_ps(a, b); }
