@@ -55,9 +55,6 @@ public:
         return getAttribute(param, *attribute);
     }
 
-    /// The running chain's stages, in order.
-    std::vector<std::string> getModuleNames() const { return chain_->pipeline.getModuleNames(); }
-
     // Frames: frame.cpp
 
     int develop(const PlexaBuffer* input, const PlexaBuffer* output);

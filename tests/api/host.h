@@ -47,6 +47,9 @@ struct Request {
     std::optional<PlexaControlResizer> resizer;
     std::optional<PlexaControlColorConv> color;
 
+    const PlexaControlResizer* resizerOrNull() const { return resizer ? &*resizer : nullptr; }
+    const PlexaControlColorConv* colorOrNull() const { return color ? &*color : nullptr; }
+
     /// The same request on the test device, in the tests' own context.
     Request onDevice() const
     {
@@ -91,6 +94,15 @@ inline DevelopRequest developRequest(BITSTREAM_GROUP group, const ImageSizeInfo&
 inline DevelopRequest yt41Request(uint32_t width, uint32_t height, OUTPUT_RESOLUTION resolution = OUTPUT_REZ_FULL)
 {
     return developRequest(BITSTREAM_YT41, {width, height, width, height}, resolution);
+}
+
+/// The decoded mosaic, in the planes of an `RgbU16` picture.
+inline DevelopRequest decoderOutputRequest(BITSTREAM_GROUP group, const ImageSizeInfo& size)
+{
+    DevelopRequest request = developRequest(group, size);
+    request.control.process_mode = PROCESS_MODE_DECODER_OUTPUT;
+    request.control.output_format = OUTPUT_FORMAT_RGB_U16_PLANAR;
+    return request;
 }
 
 /// A colour control without stages, with each format's full range as levels and BT.709 YCbCr matrices.
@@ -142,14 +154,17 @@ public:
     Handle* operator->() const { return handle_.get(); }
     std::string error() const { return lastError(*handle_); }
 
+    /// A code and, for a failure, its text: one value to compare.
+    std::string outcome(int result) const { return result == RESULT_OK ? "0" : std::to_string(result) + " " + error(); }
+
     int getAttribute(const Request<Control>& request, PlexaAttribute2& attribute) const
     {
-        return handle_->getAttribute(&request.control, orNull(request.resizer), orNull(request.color), &attribute);
+        return handle_->getAttribute(&request.control, request.resizerOrNull(), request.colorOrNull(), &attribute);
     }
 
     int initialize(const Request<Control>& request)
     {
-        const int result = handle_->initialize(&request.control, orNull(request.resizer), orNull(request.color));
+        const int result = handle_->initialize(&request.control, request.resizerOrNull(), request.colorOrNull());
         if (result == RESULT_OK) {
             check(getAttribute(request, attribute_));
             format_ = request.outputFormat();
@@ -191,16 +206,10 @@ public:
     }
 
 private:
-    template <class T>
-    static const T* orNull(const std::optional<T>& value)
-    {
-        return value ? &*value : nullptr;
-    }
-
     void check(int result) const
     {
         if (result != RESULT_OK)
-            throw std::runtime_error("result " + std::to_string(result) + ": " + error());
+            throw std::runtime_error(outcome(result));
     }
 
     Owned<Handle> handle_ = makeHandle<Handle>();

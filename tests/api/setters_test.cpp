@@ -1,0 +1,198 @@
+// Changes between frames: each gives the picture of a new instance with that setting, and a refused one changes
+// nothing.
+
+#include "tests/api/host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace talvo_plexa::test {
+namespace {
+
+/// Noisy, and with a matrix in its header that every rebuilt colour block must keep.
+std::vector<uint8_t> smallFrame()
+{
+    return readTestData("yt41_v1_544x300.frame");
+}
+
+/// Has all of "ColorConv", "PixelEffect" and "FormatConv".
+DevelopRequest framedRequest()
+{
+    DevelopRequest request = yt41Request(544, 300);
+    request.control.process_mode = PROCESS_MODE_MATRIX;
+    request.resizer = {
+        .marker_aspect_width = 1, .marker_aspect_height = 1, .marker_thickness = 2, .marker_intensity = 1};
+    request.color = cameraColor(COLOR_FORMAT_RGB_U16);
+    return request;
+}
+
+/// `change` edits a copy of the request, and calls the setter that should have the same effect.
+using Change = int (*)(Developer& host, DevelopRequest& r);
+
+void expectEffectOfANewInstance(DevelopRequest request, std::span<const uint8_t> frame,
+                                std::initializer_list<Change> changes)
+{
+    Developer host(request);
+    Picture before = host.develop(frame);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(testing::Message() << "change " << &change - changes.begin());
+        ASSERT_EQ(host.outcome(change(host, request)), "0");
+        Picture after = host.develop(frame);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, Developer(request).develop(frame));
+        before = std::move(after);
+    }
+}
+
+const std::initializer_list<Change> kFramedChanges = {
+    [](auto& host, auto& r) { return host->setKelvin(r.control.kelvin = 2800); },
+    [](auto& host, auto& r) { return host->setOutputOrigin(ORIGIN{r.control.output_origin = ORIGIN_BOTTOM_RIGHT}); },
+    [](auto& host, auto& r) {
+        return host->setKelvin(2800, WHITE_BALANCE_MODE{r.control.white_balance_mode = WB_MODE_AUTO});
+    },
+    [](auto& host, auto& r) {
+        return host->setMarkerSetting(r.resizer->marker_intensity = 0.25f, r.resizer->blanking_level = 0.5f);
+    },
+    [](auto& host, auto& r) {
+        r.color->out_white = 4095;
+        r.color->wb_gain_enable = true;
+        r.color->wb_gain_r = r.color->wb_gain_g = 0.5f;
+        return host->setParameter(&*r.color);
+    },
+    [](auto& host, auto& r) { return host->setProcessMode(r.control.process_mode = PROCESS_MODE_NATIVE); },
+};
+
+TEST(Setters, ActAsANewInstanceWould)
+{
+    expectEffectOfANewInstance(framedRequest(), smallFrame(), kFramedChanges);
+}
+
+TEST(Setters, ActAsANewInstanceWouldOnOpenCL)
+{
+    DevelopRequest request = framedRequest().onDevice();
+    request.control.output_resolution = OUTPUT_REZ_HALF;
+    expectEffectOfANewInstance(request, smallFrame(), kFramedChanges);
+}
+
+TEST(Setters, ProcessModeSwitchesTheColorOptimisationAndThePresets)
+{
+    expectEffectOfANewInstance(developRequest(BITSTREAM_KB7_ZELT, k2KSize, OUTPUT_REZ_EIGHTH),
+                               readTestData("kb7_zelt_2k.frame"),
+                               {[](auto& host, auto& r) { return host->setProcessMode(r.control.process_mode = 254); },
+                                [](auto& host, auto& r) { return host->setProcessMode(r.control.process_mode = 0); },
+                                [](auto& host, auto& r) { return host->setKelvin(r.control.kelvin = 3200); }});
+}
+
+TEST(Setters, WhiteBalanceScalesRedAndBlueAboveBlack)
+{
+    const std::vector<uint8_t> frame = smallFrame();
+    Developer host(decoderOutputRequest(BITSTREAM_YT41, {544, 300, 544, 300}));
+    const Picture plain = host.develop(frame);
+    const auto scaled = [&](double red, double green, double blue) {
+        const double gains[] = {red, green, blue};
+        return Picture(plain).fill<uint16_t>([&](uint32_t p, uint32_t x, uint32_t y) {
+            return std::max(0.0, std::round(512 + (plain.row<uint16_t>(p, y)[x] - 512) * gains[p]));
+        });
+    };
+
+    // From 3200 K, where all gains are 1, to the table's 5500 K point with this family's corrections.
+    ASSERT_EQ(host->setWhiteBalance(3200, 5500, 0, 0, WB_MODE_PRESET, 0, 1), 0);
+    const double red = 1 / ((651098 / 1048576.0 - 1) / 1.133789 + 1),
+                 blue = 1 / ((1839873 / 1048576.0 - 1) / 1.164673 + 1);
+    EXPECT_LE(maxDifference<uint16_t>(host.develop(frame), scaled(red, 1, blue)), 1);
+
+    ASSERT_EQ(host->setWhiteBalanceGain(true, 0.5f, 2, 1.25f), 0);
+    EXPECT_LE(maxDifference<uint16_t>(host.develop(frame), scaled(0.5, 2, 1.25)), 1);
+
+    ASSERT_EQ(host->setKelvin(4000), 0);
+    EXPECT_EQ(host.develop(frame), plain);
+}
+
+TEST(Setters, SharpnessComesAndGoes)
+{
+    const std::vector<uint8_t> frame = smallFrame();
+    Developer host(yt41Request(544, 300));
+    const Picture plain = host.develop(frame);
+    for (const int sharpness : {500, -300}) {
+        Developer fresh(yt41Request(544, 300));
+        ASSERT_EQ(fresh->setSharpness(sharpness), 0);
+        ASSERT_EQ(host->setSharpness(sharpness), 0);
+        const Picture changed = host.develop(frame);
+        EXPECT_NE(changed, plain);
+        EXPECT_EQ(changed, fresh.develop(frame));
+    }
+    ASSERT_EQ(host->setSharpness(0), 0);
+    EXPECT_EQ(host.develop(frame), plain);
+}
+
+TEST(Setters, RefusedValuesChangeNothing)
+{
+    const std::vector<uint8_t> frame = smallFrame();
+    Developer host(framedRequest());
+    const Picture expected = host.develop(frame);
+    const PlexaControlColorConv otherFormat = cameraColor(COLOR_FORMAT_RGB_F16);
+    PlexaControlColorConv noRange = cameraColor(COLOR_FORMAT_RGB_U16);
+    noRange.in_white = 512;
+
+    EXPECT_EQ(host.outcome(host->setKelvin(3000, WB_MODE_UNDEFINED)),
+              "-5 WB_MODE_UNDEFINED not available for YT41_ZELT_BITSTREAM");
+    EXPECT_EQ(host.outcome(host->setWhiteBalance(1, 2, 3, 4, WB_MODE_PRESET, 0, NAN)),
+              "-5 WL mode parameter is not acceptable");
+    EXPECT_EQ(host.outcome(host->setSharpness(501)),
+              "-5 Sharpness value more than 500 or less than -300 is not supported");
+    EXPECT_EQ(host.outcome(host->setProcessMode(2)), "-5 process_mode 2 not available");
+    EXPECT_EQ(host.outcome(host->setProcessMode(0)), "-5 Nativa not available for YT41_ZELT_BITSTREAM");
+    EXPECT_EQ(host.outcome(host->setProcessMode(0x7463)), "-6 Cannot switch decoder output mode");
+    EXPECT_EQ(host.outcome(host->setMarkerSetting(-1, 0)), "-5 PixelEffect: Invalid marker parameters");
+    EXPECT_EQ(host.outcome(host->setParameter(nullptr)), "-5 Invalid color adjustment parameter");
+    EXPECT_EQ(host.outcome(host->setParameter(&otherFormat)), "-5 Cannot change output_format parameter");
+    EXPECT_EQ(host.outcome(host->setParameter(&noRange)), "-5 input white 512 must be greater than input black 512");
+
+    // There and back again rebuilds the colour block from what the instance has stored.
+    ASSERT_EQ(host->setOutputOrigin(ORIGIN_TOP_RIGHT), 0);
+    ASSERT_EQ(host->setOutputOrigin(ORIGIN_TOP_LEFT), 0);
+    EXPECT_EQ(host.develop(frame), expected);
+}
+
+TEST(Setters, NeedTheirStage)
+{
+    Developer host(decoderOutputRequest(BITSTREAM_YT41, {64, 64, 64, 64}));
+    const PlexaControlColorConv color{};
+    EXPECT_EQ(host.outcome(host->setSharpness(0)),
+              "-30 Sharpness not supported for specified initialization parameters");
+    EXPECT_EQ(host.outcome(host->setProcessMode(1)), "-6 Cannot switch decoder output mode");
+    EXPECT_EQ(host.outcome(host->setOutputOrigin(ORIGIN_TOP_LEFT)), "-99 Internal error at setOutputOrigin");
+    EXPECT_EQ(host.outcome(host->setMarkerSetting(1, 1)), "-99 Marker is not enabled");
+    EXPECT_EQ(host.outcome(host->setParameter(&color)), "-6 Color adjustment not enabled");
+}
+
+TEST(Setters, AColorChainRefusedByTheLastModuleIsTakenBackFromTheEarlierOnes)
+{
+    AdjustRequest request = adjustRequest(32, 16, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_RGBA_U8);
+    request.resizer->output_width = 48;
+    const Picture input = Picture(VideoFormat::RgbU16, 32, 16).fillWithNoise<uint16_t>(0, 65535);
+    Adjuster host(request);
+    const Picture before = host.adjust(input);
+
+    std::vector<float> table(65536, 0.5f);
+    PlexaControlColorConv& color = *request.color;
+    color.log2lin_lut1d_enable = color.hdr_luty_enable = true;
+    color.log2lin_lut1d_table_r = color.hdr_luty_table = table.data();
+    color.log2lin_lut1d_in_max = color.hdr_luty_in_max = 1;
+    color.out_white = 256;
+    EXPECT_EQ(host.outcome(host->setParameter(&color)), "-5 FormatConv: Invalid output white 256 for output format");
+    EXPECT_EQ(host.adjust(input), before);
+
+    color.out_white = 200;
+    ASSERT_EQ(host->setParameter(&color), 0);
+    const Picture after = host.adjust(input);
+    EXPECT_EQ(after.row<uint8_t>(0, 8)[4 * 24], 50);
+    EXPECT_EQ(after, Adjuster(request).adjust(input));
+
+    color.input_format = COLOR_FORMAT_RGB_F32;
+    EXPECT_EQ(host.outcome(host->setParameter(&color)), "-5 Cannot change input_format parameter");
+}
+
+} // namespace
+} // namespace talvo_plexa::test

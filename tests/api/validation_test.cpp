@@ -1,0 +1,234 @@
+// What the library refuses, with which code and text.
+
+#include "tests/api/host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace talvo_plexa::test {
+namespace {
+
+template <class Control>
+struct Refusal {
+    void (*spoil)(Request<Control>& r);
+    const char* outcome;
+};
+
+/// `getAttribute` and `initialize` must agree, and neither may leave anything behind.
+template <class AnyHost, class Control, size_t Count>
+void expectRefusals(const Request<Control>& sound, const Refusal<Control> (&cases)[Count])
+{
+    for (const auto& [spoil, outcome] : cases) {
+        Request<Control> request = sound;
+        spoil(request);
+        AnyHost asked, started;
+        PlexaAttribute2 attribute{};
+        EXPECT_EQ(asked.outcome(asked.getAttribute(request, attribute)), outcome);
+        EXPECT_EQ(attribute.size[0], 0u);
+        EXPECT_EQ(started.outcome(started.initialize(request)), outcome);
+        EXPECT_FALSE(started->isInitialized());
+    }
+}
+
+void useYt41(DevelopRequest& request, const ImageSizeInfo& size)
+{
+    request = developRequest(BITSTREAM_YT41, size, OUTPUT_REZ_HD);
+}
+
+void useLevels(DevelopRequest& request, uint32_t black, uint32_t white)
+{
+    request.color = {.in_black = black, .in_white = white};
+}
+
+TEST(Validation, Development)
+{
+    const Refusal<PlexaControlEx3> cases[] = {
+        {[](auto& r) { r.control.device_mode = DEVICE_MODE_METAL; }, "-5 "},
+        {[](auto& r) { r.control.bitstream_group = BITSTREAM_TM4; }, "-4 "},
+        {[](auto& r) { r.control.process_mode = 0x80000002; }, "-5 process_mode -2147483646 not available"},
+        {[](auto& r) {
+             r.control = {0, BITSTREAM_GRELL, k2KSize};
+         },
+         "-5 Nativa not available for GRELL_ZELT_BITSTREAM_HD"},
+        {[](auto& r) {
+             r.control = {1, BITSTREAM_KD2, k4KSize, OUTPUT_REZ_2KP, DEBAYER_HIGH_QUALITY};
+         },
+         "-5 DEBAYER_HIGH_QUALITY not available for resolution OUTPUT_REZ_2KP"},
+        {[](auto& r) { r.control.white_balance_mode = WB_MODE_HOLD; },
+         "-5 WB_MODE_HOLD not available for KB7_ZELT_BITSTREAM_2K"},
+        {[](auto& r) { r.control.output_resolution = OUTPUT_REZ_4K; },
+         "-5 output_resolution OUTPUT_REZ_4K not available for bitstream_type KB7_ZELT_BITSTREAM_2K"},
+        {[](auto& r) { r.control.output_resolution = OUTPUT_REZ_FREE; }, "-5 Invalid output width 0, output height 0"},
+        {[](auto& r) { r.control.output_buffer_type = 3; }, "-5 Invalid output_buffer_type 3"},
+        {[](auto& r) { r.resizer = {.desqueeze_index = 7}; }, "-5 Invalid desqueeze_index 7"},
+        {[](auto& r) { r.resizer = {.marker_aspect_width = 4, .marker_aspect_height = 3}; },
+         "-5 Marker not available for public format"},
+        {[](auto& r) { r.color = {.log2lin_lut1d_enable = true}; }, "-5 log2linear not available for RAW/Z-ELT input"},
+        {[](auto& r) { r.control.wl_weight = 1.0001f; }, "-5 WL mode parameter is not acceptable"},
+        {[](auto& r) { r.control.wl_weight = NAN; }, "-5 WL mode parameter is not acceptable"},
+        {[](auto& r) { r.control.process_mode |= 31 << 24; },
+         "-5 Stripes of 137438953472 lines are too large for width 2064"},
+        {[](auto& r) { useLevels(r, 512, 511); }, "-5 input white 511 must be greater than input black 512"},
+        {[](auto& r) { useLevels(r = yt41Request(64, 64), 9, 9); },
+         "-5 input white 9 must be greater than input black 9"},
+        {[](auto& r) { useYt41(r, {}); }, "-5 Invalid image size 0 x 0 with active size 0 x 0 for YT41_ZELT_BITSTREAM"},
+        {[](auto& r) {
+             useYt41(r, {64, 64, 64, 65});
+         },
+         "-5 Invalid image size 64 x 64 with active size 64 x 65 for YT41_ZELT_BITSTREAM"},
+        {[](auto& r) {
+             useYt41(r, {65536, 64, 64, 64});
+         },
+         "-5 Invalid image size 65536 x 64 with active size 64 x 64 for YT41_ZELT_BITSTREAM"},
+        // A module's own refusal comes with its name.
+        {[](auto& r) { r.color = {.output_format = COLOR_FORMAT_RGBA_U8, .in_white = 4608, .out_white = 256}; },
+         "-5 ColorConv: Invalid output white 256 for output format"},
+    };
+    expectRefusals<Developer>(developRequest(BITSTREAM_KB7_ZELT, k2KSize), cases);
+}
+
+TEST(Validation, DecoderOutput)
+{
+    const Refusal<PlexaControlEx3> cases[] = {
+        {[](auto& r) { r.control.output_resolution = OUTPUT_REZ_HALF; },
+         "-5 output_resolution OUTPUT_REZ_HALF not available for decoder output"},
+        {[](auto& r) { r.color = PlexaControlColorConv{}; }, "-5 ColorConv option not available for decoder output"},
+        {[](auto& r) { r.resizer = PlexaControlResizer{}; }, "-5 Resizer option not available for decoder output"},
+        {[](auto& r) { r.control.output_format = 3; }, "-5 Packed format not available for decoder output"},
+        {[](auto& r) { r.control.output_buffer_type = 2; },
+         "-5 BUFFER_TYPE_GPU_IMAGE not available for decoder output"},
+        {[](auto& r) { r.control.output_origin = 1; }, "-5 Only ORIGIN_TOP_LEFT available for decoder output"},
+    };
+    expectRefusals<Developer>(decoderOutputRequest(BITSTREAM_KB7_ZELT, k2KSize), cases);
+}
+
+TEST(Validation, ColorAdjustment)
+{
+    const Refusal<ColorAdjControl2> cases[] = {
+        {[](auto& r) { r.control.input_buffer_type = 2; },
+         "-5 BUFFER_TYPE_GPU_IMAGE as input_buffer_type not supported"},
+        {[](auto& r) { r.control.input_buffer_type = 3; }, "-5 Invalid input_buffer_type 3"},
+        {[](auto& r) { r.control.output_resolution = OUTPUT_REZ_2KP; }, "-5 resolution with fringe not supported"},
+        {[](auto& r) {
+             r = {{PROCESS_MODE_FIXED_RATIO_RESIZER, OUTPUT_REZ_2K, 0, OUTPUT_REZ_QFHD}};
+         },
+         "-5 Resize from OUTPUT_REZ_2K to OUTPUT_REZ_QFHD not supported"},
+        {[](auto& r) { r.color.reset(); }, "-5 PlexaControlColorConv is NULL"},
+        {[](auto& r) { r.resizer.reset(); }, "-5 Invalid input width 0, input height 0"},
+        {[](auto& r) {
+             r.resizer = {65536, 65536, 96, 8};
+         },
+         "-5 Invalid input width 65536, input height 65536"},
+        {[](auto& r) {
+             r.resizer = {96, 8, 65536, 65536};
+         },
+         "-5 Invalid output width 65536, output height 65536"},
+        {[](auto& r) { r.color->out_white = 1024; }, "-5 Invalid output black 0, output white 1024 for v210 output"},
+    };
+    expectRefusals<Adjuster>(adjustRequest(96, 8, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_V210), cases);
+}
+
+TEST(Validation, OpenCLObjectsNeedTheirDeviceAndContext)
+{
+    const Refusal<ColorAdjControl2> cases[] = {
+        {[](auto& r) { r.control.opencl_device = nullptr; },
+         "-5 OpenCL device must be specified when context is specified"},
+        {[](auto& r) { r.control.opencl_context = nullptr, r.control.input_buffer_type = 1; },
+         "-5 OpenCL device and context must be specified for CL buffer/image input"},
+        {[](auto& r) { r.control.opencl_device = nullptr, r.control.output_buffer_type = 2; },
+         "-5 OpenCL device and context must be specified for CL buffer/image output"},
+    };
+    expectRefusals<Adjuster>(adjustRequest(96, 8, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_RGB_U16).onDevice(), cases);
+}
+
+TEST(Validation, TypesThatNameNoSize)
+{
+    Developer host;
+    const PlexaControlResizer resizer{.output_width = 64, .output_height = 64};
+    const auto initialize = [&](uint32_t type) {
+        const PlexaControlEx2 control{PROCESS_MODE_OPTIMIZED_MATRIX, type, OUTPUT_REZ_FREE};
+        return host.outcome(host->initialize(&control, &resizer, nullptr));
+    };
+    EXPECT_EQ(initialize(2), "-5 output_resolution OUTPUT_REZ_FREE not available for bitstream_type internal err");
+    EXPECT_EQ(initialize(769), "-5 Invalid image size 0 x 0 with active size 0 x 0 for YT41_ZELT_BITSTREAM");
+}
+
+TEST(Validation, NullPointers)
+{
+    const DevelopRequest request = yt41Request(288, 176);
+    const Picture frame(readTestData("yt41_v2_288x176.frame"));
+    PlexaBuffer buffer = toPlexaBuffer(frame);
+    const void* bytes = buffer.address[0];
+    Developer host(request);
+    const int results[] = {
+        host->initialize(static_cast<const PlexaControlEx*>(nullptr), nullptr, nullptr),
+        host->getAttribute(&request.control, nullptr, nullptr, nullptr),
+        host->process(nullptr, &buffer),
+        host->process(&buffer, nullptr),
+        host->getBitstreamType(bytes, 16, static_cast<int*>(nullptr)),
+        host->getBitstreamGroup(bytes, 16, static_cast<BITSTREAM_GROUP*>(nullptr)),
+        host->getBitstreamSize(bytes, OUTPUT_REZ_FULL, DEBAYER_STANDARD_QUALITY, nullptr),
+        host->getBitstreamSize(bytes, &request.control.image_size, OUTPUT_REZ_FULL, DEBAYER_STANDARD_QUALITY, nullptr),
+        host->isDeviceSupported(DEVICE_MODE_METAL, nullptr, nullptr),
+        host->isSharpnessSupported(nullptr),
+        host->isWLmodeSupported(nullptr),
+    };
+    for (const int& result : results)
+        EXPECT_EQ(result, -5) << "call " << &result - results;
+}
+
+struct BufferRefusal {
+    void (*spoil)(PlexaBuffer& in, PlexaBuffer& out);
+    const char* outcome;
+};
+
+TEST(Validation, BuffersOfAFrameAndTheNextFrameIsUnharmed)
+{
+    const BufferRefusal cases[] = {
+        {[](auto& in, auto&) { in.address[0] = nullptr; }, "-5 Input data address[0] cannot be NULL"},
+        {[](auto& in, auto&) { in.size[0] = 202753; }, "-5 Input data size[0] 202753 exceeds max buffer size 202752"},
+        {[](auto& in, auto&) { in.size[0] = 0; }, "-5 Input data size[0] cannot be 0"},
+        {[](auto& in, auto&) { in.size[0] = 15; }, "-4 Invalid bitstream type"},
+        {[](auto& in, auto&) { in.size[0] = 47; }, "-4 Input data size[0] 47 is less than the frame header"},
+        {[](auto& in, auto&) { in.size[0] = 48; }, "-4 Decoder: Invalid codestream."},
+        {[](auto& in, auto&) { static_cast<char*>(in.address[0])[3] = 'a'; },
+         "-4 Not bitstream type YT41_ZELT_BITSTREAM"},
+        {[](auto&, auto& out) { out.address[1] = nullptr; }, "-5 Output data address[1] cannot be NULL"},
+        {[](auto&, auto& out) { --out.size[2]; }, "-5 Output buffer size[2] 202751 is less than data size 202752"},
+        {[](auto&, auto& out) { out.address[0] = static_cast<char*>(out.address[0]) + 8; },
+         "-5 BufferManager(100): Buffer address must be aligned 16 Byte boundary"},
+    };
+    const std::vector<uint8_t> frame = readTestData("yt41_v2_288x176.frame");
+    Developer host(yt41Request(288, 176));
+    const Picture expected = host.develop(frame);
+    for (const auto& [spoil, outcome] : cases) {
+        const Picture input(frame), output = host.blankOutput();
+        PlexaBuffer in = toPlexaBuffer(input), out = toPlexaBuffer(output);
+        spoil(in, out);
+        EXPECT_EQ(host.outcome(host->process(&in, &out)), outcome);
+        EXPECT_EQ(host.develop(frame), expected);
+    }
+}
+
+TEST(Validation, BuffersOfAnAdjustment)
+{
+    const BufferRefusal cases[] = {
+        {[](auto&, auto&) {}, "0"},
+        {[](auto& in, auto&) { in.address[0] = nullptr; },
+         "-5 Input data address[0] cannot be NULL for input data size 512"},
+        {[](auto& in, auto&) { ++in.size[0]; }, "-5 Specified data size[0] 513 does not match 512"},
+        {[](auto& in, auto&) { in.size[2] = 1; }, "-5 Specified data size[2] 1 does not match 0"},
+        {[](auto&, auto& out) { --out.size[0]; }, "-5 Output buffer size[0] 511 is less than data size 512"},
+    };
+    Adjuster host(adjustRequest(16, 8, COLOR_FORMAT_R10K, COLOR_FORMAT_BGRA_U8));
+    for (const auto& [spoil, outcome] : cases) {
+        const Picture input(VideoFormat::R10k, 16, 8), output = host.blankOutput();
+        PlexaBuffer in = toPlexaBuffer(input), out = toPlexaBuffer(output);
+        spoil(in, out);
+        EXPECT_EQ(host.outcome(host->adjust(&in, &out)), outcome);
+    }
+}
+
+} // namespace
+} // namespace talvo_plexa::test
