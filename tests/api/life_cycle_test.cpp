@@ -120,8 +120,8 @@ TEST(LifeCycle, OpenCLFailureHalfwayThroughInitializeLeavesNothingBehind)
     Adjuster host;
     const ClSpy spy;
     {
-        const ClFailure failure("clCreateBuffer");
-        EXPECT_EQ(host.initialize(request), -3);
+        const ClFailure failure("clCreateKernel");
+        EXPECT_EQ(host.initialize(request), -1);
     }
     EXPECT_EQ(spy.leakedReferences(), 0);
     EXPECT_EQ(host.initialize(request), 0);
