@@ -33,9 +33,11 @@ struct Placement {
 };
 
 /// The bicubic takes a destination even while it drops the source's last stripes, so it cannot end a chain.
+/// On the device the download follows it.
 void addLastStage(TestChain& chain, BufferType type)
 {
-    chain.add("Copy", createDelay(), type, DelayParam{.threads = 1});
+    if (type == Host)
+        chain.add("Copy", createDelay(), type, DelayParam{.threads = 1});
 }
 
 class FreeSize : public testing::TestWithParam<BufferType> {
@@ -84,7 +86,7 @@ TEST_P(FreeSize, RescalingMatchesTheKeysModel)
     };
     for (const Placement& p : placements) {
         SCOPED_TRACE(p.name);
-        TestChain chain(noise(p.srcWidth, p.srcHeight), {.stripeRows = 16, .outputType = GetParam()});
+        TestChain chain(noise(p.srcWidth, p.srcHeight), {.stripeRows = 16});
         addRescaler(chain, p.param(2));
         for (uint32_t frame = 0; frame < 2; ++frame) {
             const Picture input = noise(p.srcWidth, p.srcHeight, frame);
@@ -117,7 +119,7 @@ TEST_P(FreeSize, SixteenBitCodesAreNormalisedWithoutClamping)
     const Picture normalised = Picture(RgbF32, 23, 40).fill<float>([&](uint32_t plane, uint32_t x, uint32_t y) {
         return (codes.row<uint16_t>(plane, y)[x] - 512) / 4096.0;
     });
-    TestChain chain(codes, {.stripeRows = 16});
+    TestChain chain(codes, {.stripeRows = 16, .inputType = GetParam(), .outputType = GetParam(), .copyInput = false});
     addRescaler(chain, p.param(), 512, 4608);
     EXPECT_LT(maxDifference<float>(chain.run(codes), resizeWithKeys(normalised, p.from, 17, 31, p.to)), 2e-4);
     expectLaunched("kernel_convRgbU16ToRgbaFloatCL");
@@ -141,7 +143,7 @@ void expectExactCrops(VideoFormat format, BufferType type)
                                 fromX < p.srcWidth && fromY < p.srcHeight;
             return inside ? input.row<Sample>(plane, fromY)[static_cast<int>(fromX)] : 0;
         });
-        TestChain chain(input, {.stripeRows = 16, .inputType = type, .outputType = type, .copyInput = false});
+        TestChain chain(input, {.stripeRows = 16, .inputType = type, .copyInput = false});
         chain.add("ResizerBC", createBicubic(), type, p.param(3));
         addLastStage(chain, type);
         EXPECT_EQ(chain.run(input), expected);
