@@ -38,8 +38,9 @@ public:
         const Size output = pick<Size>({other, other, other, {input.width, other.height}, {other.width, input.height}});
         const Size crop = pick<Size>({{}, {}, {}, {16, 9}, {1, 1}, output, output, {1, 300}, {300, 1}});
         const Size marker = pick<Size>({{}, {}, {4, 3}, {1, 5}});
-        return {input.width, input.height, output.width,  output.height, pick({0u, 0u, 0u, 1u, 2u, 4u, 6u}),
-                crop.width,  crop.height,  marker.width, marker.height, pick({0u, 1u, 3u, UINT32_MAX}), 0.75f, 0.5f};
+        return {input.width, input.height, output.width, output.height, pick({0u, 0u, 0u, 1u, 2u, 4u, 6u}),
+                crop.width,  crop.height,  marker.width, marker.height, pick({0u, 1u, 3u, UINT32_MAX}),
+                0.75f,       0.5f};
     }
 
 private:
@@ -51,7 +52,8 @@ std::string describe(const PlexaControlResizer& r)
     return (testing::Message() << r.input_width << " x " << r.input_height << " to " << r.output_width << " x "
                                << r.output_height << ", de-squeeze " << r.desqueeze_index << ", crop "
                                << r.crop_aspect_width << ":" << r.crop_aspect_height << ", marker "
-                               << r.marker_aspect_width << ":" << r.marker_aspect_height << " of " << r.marker_thickness)
+                               << r.marker_aspect_width << ":" << r.marker_aspect_height << " of "
+                               << r.marker_thickness)
         .GetString();
 }
 
@@ -147,9 +149,7 @@ TEST_P(FreeSizeSweep, ExtremeRatiosMatchTheModel)
     const PlexaControlResizer resizers[] = {
         {512, 512, 1, 1},   // The box would be taller than a stripe.
         {512, 2160, 8, 34}, // The taps reach several stripes ahead.
-        {8, 135, 128, 2160},
-        {5, 2161, 5, 32, 0, 0, 0},
-        {1, 1, 300, 300},
+        {8, 135, 128, 2160}, {5, 2161, 5, 32, 0, 0, 0}, {1, 1, 300, 300},
     };
     for (const PlexaControlResizer& resizer : resizers) {
         AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
@@ -162,9 +162,11 @@ TEST_P(FreeSizeSweep, PackedOutputIsTheFloatPictureConverted)
 {
     Dice dice(2);
     for (int i = 0; i < (onDevice() ? 16 : 200); ++i) {
-        const COLOR_FORMAT format = onDevice() ? dice.pick({COLOR_FORMAT_V210, COLOR_FORMAT_YUV422_U16})
-                                               : dice.pick({COLOR_FORMAT_V210, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_RGB_U16,
-                                               COLOR_FORMAT_RGB_F16, COLOR_FORMAT_BGRA_U8, COLOR_FORMAT_R210, COLOR_FORMAT_BGRA_F32, COLOR_FORMAT_YUV444_U16});
+        const COLOR_FORMAT format =
+            onDevice()
+                ? dice.pick({COLOR_FORMAT_V210, COLOR_FORMAT_YUV422_U16})
+                : dice.pick({COLOR_FORMAT_V210, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_RGB_F16,
+                             COLOR_FORMAT_BGRA_U8, COLOR_FORMAT_R210, COLOR_FORMAT_BGRA_F32, COLOR_FORMAT_YUV444_U16});
         const PlexaControlResizer resizer = dice.resizer(dice.size());
         SCOPED_TRACE(describe(resizer) + ", format " + std::to_string(format));
         Picture input(VideoFormat::RgbF32, resizer.input_width, resizer.input_height);
@@ -174,7 +176,8 @@ TEST_P(FreeSizeSweep, PackedOutputIsTheFloatPictureConverted)
             request.resizer = resizer;
             return Adjuster(placed(request)).adjust(input);
         };
-        Adjuster converter(placed(adjustRequest(resizer.output_width, resizer.output_height, COLOR_FORMAT_RGB_F32, format)));
+        Adjuster converter(
+            placed(adjustRequest(resizer.output_width, resizer.output_height, COLOR_FORMAT_RGB_F32, format)));
         EXPECT_EQ(resizeTo(format), converter.adjust(resizeTo(COLOR_FORMAT_RGB_F32)));
     }
 }
