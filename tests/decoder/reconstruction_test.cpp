@@ -43,23 +43,6 @@ std::string describe(const FrameFormat& format)
         .GetString();
 }
 
-uint32_t crc32(std::span<const uint8_t> bytes)
-{
-    static const auto kTable = [] {
-        std::array<uint32_t, 256> table;
-        for (uint32_t i = 0; i < table.size(); ++i) {
-            table[i] = i;
-            for (int bit = 0; bit < 8; ++bit)
-                table[i] = table[i] >> 1 ^ (table[i] & 1 ? 0xEDB88320 : 0);
-        }
-        return table;
-    }();
-    uint32_t crc = UINT32_MAX;
-    for (const uint8_t byte : bytes)
-        crc = crc >> 8 ^ kTable[(crc ^ byte) & 255];
-    return ~crc;
-}
-
 class BackEnd : public testing::TestWithParam<InstructionSet> {
 protected:
     void SetUp() override

@@ -129,6 +129,23 @@ template double maxDifference<uint8_t>(const Picture&, const Picture&, uint32_t)
 template double maxDifference<uint16_t>(const Picture&, const Picture&, uint32_t);
 template double maxDifference<float>(const Picture&, const Picture&, uint32_t);
 
+uint32_t crc32(std::span<const uint8_t> bytes)
+{
+    static const auto kTable = [] {
+        std::array<uint32_t, 256> table;
+        for (uint32_t i = 0; i < table.size(); ++i) {
+            table[i] = i;
+            for (int bit = 0; bit < 8; ++bit)
+                table[i] = table[i] >> 1 ^ (table[i] & 1 ? 0xEDB88320 : 0);
+        }
+        return table;
+    }();
+    uint32_t crc = UINT32_MAX;
+    for (const uint8_t byte : bytes)
+        crc = crc >> 8 ^ kTable[(crc ^ byte) & 255];
+    return ~crc;
+}
+
 std::vector<uint8_t> readTestData(const char* name)
 {
     const std::string path = std::string(TALVO_PLEXA_TEST_DATA "/") + name;

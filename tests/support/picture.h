@@ -96,6 +96,9 @@ std::ostream& operator<<(std::ostream& out, const Picture& picture);
 template <class Sample>
 double maxDifference(const Picture& a, const Picture& b, uint32_t border = 0);
 
+/// The checksum of zlib, in which tests/data/expected.tsv is written.
+uint32_t crc32(std::span<const uint8_t> bytes);
+
 /// The contents of a file in tests/data. Throws when it cannot be read.
 std::vector<uint8_t> readTestData(const char* name);
 
