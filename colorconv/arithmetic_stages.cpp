@@ -37,11 +37,11 @@ TALVO_PLEXA_INLINE Float4 fastExp2(Float4 z)
     return (low + high * ((d * d) * (d * d))) * (halfPower + halfPower);
 }
 
-TALVO_PLEXA_INLINE Float4 fastPow(Float4 x, float y)
+/// The exponent that gives x to the power y. The lowest, which `fastExp2` turns into 0, stands for all below it.
+TALVO_PLEXA_INLINE Float4 getPowerExponent(Float4 x, float y)
 {
-    // The lowest exponent comes out as 0, like all below it.
-    const Float4 power = fastExp2(clampTo(y * fastLog2(x), kMinExponent, kMaxExponent));
-    return _mm_andnot_ps(Float4(x == 0.0f), power);
+    // The mask of a zero is a NaN, which the clamp takes to its lower end.
+    return clampTo(_mm_or_ps(y * fastLog2(x), Float4(x == 0.0f)), kMinExponent, kMaxExponent);
 }
 
 template <class Value>
@@ -55,16 +55,21 @@ TALVO_PLEXA_INLINE Rgb<Value> saturateAndScale(const Rgb<Value>& pixel, float sa
 
 float fastPow(float x, float y)
 {
-    return fastPow(SseLanes::splat(x), y)[0];
+    return fastExp2(getPowerExponent(SseLanes::splat(x), y))[0];
 }
 
 void doAscCdl4(PixelRun run, const AscCdlParam& cdl)
 {
     const float norm = cdl.asccdl_norm, inverseNorm = 1.0f / norm, saturation = cdl.sat;
+    // In one loop the steps would wait for each other; short loops let the processor overlap many blocks.
     for (int c = 0; c < 3; ++c) {
         const float slope = cdl.slopes()[c], offset = cdl.offsets()[c], power = cdl.powers()[c];
         for (PixelBlock& block : run)
-            block[c] = fastPow(clampTo(block[c] * inverseNorm * slope + offset, 0.0f, kCdlLimit), power);
+            block[c] = clampTo(block[c] * inverseNorm * slope + offset, 0.0f, kCdlLimit);
+        for (PixelBlock& block : run)
+            block[c] = getPowerExponent(block[c], power);
+        for (PixelBlock& block : run)
+            block[c] = fastExp2(block[c]);
     }
     for (PixelBlock& block : run)
         block = saturateAndScale(block, saturation, norm);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kEntryFloats = 4;
 constexpr uint32_t kCellFloats = LUT3D_NUM_COPIES_CPU * kEntryFloats;
-constexpr uint32_t kMaxRunBlocks = kMaxRunPixels / kBlockPixels;
 
 using GridPoint = Rgb<uint32_t>;
 

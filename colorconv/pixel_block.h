@@ -28,6 +28,7 @@ constexpr uint32_t kBlockPixels = 4;
 constexpr uint32_t kGroupPixels = 8;
 /// Few enough for the first-level cache, and a whole number of every format's packing unit.
 constexpr uint32_t kMaxRunPixels = 192;
+constexpr uint32_t kMaxRunBlocks = kMaxRunPixels / kBlockPixels;
 
 /// Consecutive groups of a line, `kMaxRunPixels` at most, which go through each step of a conversion together.
 using PixelRun = std::span<PixelBlock>;

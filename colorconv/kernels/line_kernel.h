@@ -22,7 +22,7 @@ template <class Reader, class Writer>
 void sseKernel(const typename Reader::Converter& in, const typename Writer::Converter& out, uint32_t width,
                const ColorConvAdjustmentParam& param)
 {
-    PixelBlock blocks[kMaxRunPixels / kBlockPixels];
+    PixelBlock blocks[kMaxRunBlocks];
     const uint32_t end = width - width % kGroupPixels;
     for (uint32_t x = 0; x < end; x += kMaxRunPixels) {
         const uint32_t count = std::min(kMaxRunPixels, end - x);
