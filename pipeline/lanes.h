@@ -39,6 +39,8 @@ struct ScalarLanes {
 
     TALVO_PLEXA_INLINE static Mask less(Float a, Float b) { return a < b; }
     TALVO_PLEXA_INLINE static Mask lessEqual(Float a, Float b) { return a <= b; }
+    TALVO_PLEXA_INLINE static Mask both(Mask a, Mask b) { return a && b; }
+    TALVO_PLEXA_INLINE static bool all(Mask mask) { return mask; }
     TALVO_PLEXA_INLINE static Float select(Mask mask, Float ifSet, Float ifClear) { return mask ? ifSet : ifClear; }
 
     /// The even and the odd elements of the sequence `a`, `b`.
@@ -73,6 +75,8 @@ struct SseLanes {
 
     TALVO_PLEXA_INLINE static Mask less(Float a, Float b) { return _mm_cmplt_ps(a, b); }
     TALVO_PLEXA_INLINE static Mask lessEqual(Float a, Float b) { return _mm_cmple_ps(a, b); }
+    TALVO_PLEXA_INLINE static Mask both(Mask a, Mask b) { return _mm_and_ps(a, b); }
+    TALVO_PLEXA_INLINE static bool all(Mask mask) { return _mm_movemask_ps(mask) == 0xF; }
     TALVO_PLEXA_INLINE static Float select(Mask mask, Float ifSet, Float ifClear)
     {
         return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
@@ -109,6 +113,8 @@ struct AvxLanes {
 
     TALVO_PLEXA_INLINE static Mask less(Float a, Float b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     TALVO_PLEXA_INLINE static Mask lessEqual(Float a, Float b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+    TALVO_PLEXA_INLINE static Mask both(Mask a, Mask b) { return _mm256_and_ps(a, b); }
+    TALVO_PLEXA_INLINE static bool all(Mask mask) { return _mm256_movemask_ps(mask) == 0xFF; }
     TALVO_PLEXA_INLINE static Float select(Mask mask, Float ifSet, Float ifClear)
     {
         // Not the blend instruction: without AVX2, g++ turns that into scalar branches.
