@@ -1,0 +1,36 @@
+// The single-Bayer mosaic, and how its methods spread the colour differences.
+//
+// Pixel (y, x) is green where y + x is odd. The others are the sites: red in even rows, blue in odd ones. A row of each
+// plane serves two rows of pixels; the green plane has a sample for every column, the others for every second.
+#include "debayer_common.cl"
+
+// From the three plane rows that serve row `y`.
+float mosaicCode(global const ushort* red, global const ushort* green, global const ushort* blue, int y, int x)
+{
+    return *(isOddSquare(y, x) ? green + x : ((y & 1) ? blue : red) + (x >> 1));
+}
+
+// The rows and columns on each side of a pixel from which its differences come.
+#define SPREAD_REACH 2
+#define SPREAD_SIZE (2 * SPREAD_REACH + 1)
+
+// The middle of five values, of which every second is known: either the middle one is, or its two neighbours are.
+float spreadAlong(const float* values, bool middleKnown, bool smooth)
+{
+    if (!middleKnown)
+        return 0.5f * (values[1] + values[3]);
+    return smooth ? 0.125f * (values[0] + 6.0f * values[2] + values[4]) : values[2];
+}
+
+// Green less red and green less blue at pixel (y, x), from the differences at the sites among the 5 x 5 pixels around
+// it. Bilinear, and with `smooth` also low-pass filtered.
+float2 spreadDifferences(const float* around, int y, int x, bool smooth)
+{
+    const bool isSite = !isOddSquare(y, x);
+    float column[SPREAD_SIZE];
+#pragma unroll
+    for (int row = 0; row < SPREAD_SIZE; ++row)
+        column[row] = spreadAlong(around + row * SPREAD_SIZE, (row & 1) ? !isSite : isSite, smooth);
+    const float2 differences = (float2)(spreadAlong(column, true, smooth), spreadAlong(column, false, smooth));
+    return (y & 1) ? differences.yx : differences;
+}
