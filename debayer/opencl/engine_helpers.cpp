@@ -1,0 +1,41 @@
+#include "debayer/opencl/engine_helpers.h"
+
+#include "opencl/device.h"
+#include "opencl/kernel.h"
+
+#include <cstdio>
+
+namespace talvo_plexa {
+
+int formatHifiMessage(char* buffer, size_t count, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, count + 1, format, args);
+    va_end(args);
+    return length >= 0 && static_cast<size_t>(length) <= count ? length : -1;
+}
+
+ClKernel createKernelChecked(cl_program program, cl_device_id device, const char* name, uint32_t* workGroupSize,
+                             HifiText& text)
+{
+    cl_int error = CL_SUCCESS;
+    ClKernel kernel(cl().clCreateKernel(program, name, &error));
+    if (error != CL_SUCCESS) {
+        failEngine(text, "Create Kernel Failed %d.", error);
+        return {};
+    }
+    size_t size = 0;
+    const bool known = getKernelWorkGroupSize(kernel.get(), device, size) == CL_SUCCESS;
+    *workGroupSize = known ? static_cast<uint32_t>(size) : 0;
+    return kernel;
+}
+
+bool isCpuDevice(cl_device_id device)
+{
+    cl_device_type type = 0;
+    return getDeviceInfo(device, CL_DEVICE_TYPE, type) != CL_SUCCESS ||
+           static_cast<uint32_t>(type) == CL_DEVICE_TYPE_CPU;
+}
+
+} // namespace talvo_plexa
