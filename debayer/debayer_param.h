@@ -31,7 +31,7 @@ struct DebayerModuleParam {
     uint32_t black = 512;
     uint32_t white = 5472;
     uint32_t threads = 0;       ///< Workers of "CpuDebayer".
-    bool skipBlackFill = false; ///< The device's kernel sets leave the picture's border as they computed it.
+    bool skipBlackFill = false; ///< The device does not zero the rows of a last stripe that lie below the frame.
     ToneCurve sub = ToneCurve::Linear;
 };
 

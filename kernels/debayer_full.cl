@@ -78,8 +78,9 @@ kernel void DBRaw_KB7_G_on_RB_Kernel(write_only image2d_t cells, global const us
         patch[PATCH_INDEX(2 * dy + 1, 2 * dx)] = greens.x;
         patch[PATCH_INDEX(2 * dy, 2 * dx + 1)] = greens.y;
     }
-    const float4 greens = (float4)(interpolateGreen(patch + PATCH_INDEX(0, 0)), interpolateGreen(patch + PATCH_INDEX(1, 1)),
-                                   patch[PATCH_INDEX(0, 1)], patch[PATCH_INDEX(1, 0)]);
+    const float4 greens =
+        (float4)(interpolateGreen(patch + PATCH_INDEX(0, 0)), interpolateGreen(patch + PATCH_INDEX(1, 1)),
+                 patch[PATCH_INDEX(0, 1)], patch[PATCH_INDEX(1, 0)]);
     const int index = y * cellsPerRow + x;
     const float4 sites = (float4)((float)srcR[srcOffsetR + index], (float)srcB[srcOffsetB + index], 0.0f, 0.0f);
     write_imagef(cells, (int2)(x, y), greens * USUAL_RANGE - sites);

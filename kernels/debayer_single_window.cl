@@ -21,17 +21,23 @@ typedef struct {
         global const ushort *srcB, global const ushort *nextR, global const ushort *nextG, global const ushort *nextB, \
         global const ushort *previousR, global const ushort *previousG, global const ushort *previousB
 #define DECLARE_WINDOW(name)                                                                                           \
-    const SingleBayerWindow name = {                                                                                   \
-        {srcR, nextR, previousR}, {srcG, nextG, previousG}, {srcB, nextB, previousB}, width, rows, rowOffset,          \
-        frameRows,                makeLevels(black, white)}
+    const SingleBayerWindow name = {{srcR, nextR, previousR},                                                          \
+                                    {srcG, nextG, previousG},                                                          \
+                                    {srcB, nextB, previousB},                                                          \
+                                    width,                                                                             \
+                                    rows,                                                                              \
+                                    rowOffset,                                                                         \
+                                    frameRows,                                                                         \
+                                    makeLevels(black, white)}
 
 // Pixel (y, x) of the stripe, or a nearby one of its colour when it lies outside the frame; on the working scale.
 float sampleAt(const SingleBayerWindow* window, int y, int x)
 {
     const int width = window->width, rows = window->rows;
     const int row = clamp(y >> 1, -window->rowOffset, window->frameRows - window->rowOffset - 1);
-    const float code = mosaicCode(windowRow(window->red, row, rows, width / 2), windowRow(window->green, row, rows, width),
-                                  windowRow(window->blue, row, rows, width / 2), y, clampColumn(x, width));
+    const float code =
+        mosaicCode(windowRow(window->red, row, rows, width / 2), windowRow(window->green, row, rows, width),
+                   windowRow(window->blue, row, rows, width / 2), y, clampColumn(x, width));
     return toWorking(code, window->levels);
 }
 

@@ -15,7 +15,7 @@
 
 #define GAMMA 2.2222223f
 #define TABLE_STEPS 256.0f
-#define FROM_CURVE(value) exp2(GAMMA * log2(value))
+#define FROM_CURVE(value) exp2(GAMMA* log2(value))
 
 float toCurve(float code)
 {

@@ -96,7 +96,8 @@ ModuleStatus Debayer::initialize(const CommonParam* common, const void* modulePa
     kernelSet_ = chooseKernelSet(isSingleBayer(mosaic), param_.mode);
 
     const ClResource& resource = *common->clResource;
-    std::unique_ptr<CGpuDebayer> engine(new (std::nothrow) CGpuDebayer(resource.context, resource.queue, resource.device));
+    std::unique_ptr<CGpuDebayer> engine(new (std::nothrow)
+                                            CGpuDebayer(resource.context, resource.queue, resource.device));
     if (!engine)
         return ModuleStatus::OutOfMemory;
     engine->setParam(param_.sub, mosaic.plane[kGreenPlane].width * kernelSet_.widthFactor, getGreenStripeRows(mosaic));

@@ -69,11 +69,13 @@ ModuleStatus CGpuDebayer::buildProgram(Pass pass, std::string_view source, ToneC
 ModuleStatus CGpuDebayer::createKernel(Pass pass, const char* name, const char* message, HifiText& text)
 {
     uint32_t groupSize = 0;
-    objects_.kernels[pass] = createKernelChecked(objects_.programs[latestProgram_].get(), device_, name, &groupSize, text);
+    objects_.kernels[pass] =
+        createKernelChecked(objects_.programs[latestProgram_].get(), device_, name, &groupSize, text);
     if (!objects_.kernels[pass])
         return failEngine(text, message);
     if (pass == First && groupSize < kGroupSize)
-        return failEngine(text, "Insufficient Device Spec (CL_KERNEL_WORK_GROUP_SIZE ) %d < %d.", groupSize, kGroupSize);
+        return failEngine(text, "Insufficient Device Spec (CL_KERNEL_WORK_GROUP_SIZE ) %d < %d.", groupSize,
+                          kGroupSize);
     return ModuleStatus::Ok;
 }
 

@@ -143,9 +143,10 @@ ModuleStatus CGpuDebayer::initializeDlmmse(HifiText& text)
 ModuleStatus CGpuDebayer::processDlmmse(const DebayerStripeJob& job, HifiText& text)
 {
     TALVO_PLEXA_TRY(bindSampleSources(job, text));
-    const cl_int errors = setArguments(kernel(RedAndBlue), 8, job.current[kGreenPlane], job.destination,
-                                       job.next.value_or(job.current)[kGreenPlane], currentLines()[0], currentLines()[1],
-                                       otherLines()[0], otherLines()[1], getLevels(job), job.rowOffset, job.frameRows);
+    const cl_int errors =
+        setArguments(kernel(RedAndBlue), 8, job.current[kGreenPlane], job.destination,
+                     job.next.value_or(job.current)[kGreenPlane], currentLines()[0], currentLines()[1], otherLines()[0],
+                     otherLines()[1], getLevels(job), job.rowOffset, job.frameRows);
     TALVO_PLEXA_TRY(check(errors, "HIFI Set Kernel Arg (B3)", text));
     TALVO_PLEXA_TRY(launchEstimation(kEstimationBand, text));
     TALVO_PLEXA_TRY(fillBlack(width_, job, "HIFI Debayer Kernel 2 Execution Error:%d", text));
@@ -182,8 +183,9 @@ ModuleStatus CGpuDebayer::process8k(const DebayerStripeJob& job, HifiText& text)
 {
     TALVO_PLEXA_TRY(bindSampleSources(job, text));
     bindBlackPass(width_, job); // This set never launches it, so a failure does no harm.
-    cl_int errors = setArguments(kernel(RedAndBlue), 8, job.current, job.destination, job.next.value_or(job.current),
-                                 work(A6), work(A7), work(A8), otherLines(), getLevels(job), job.rowOffset, job.frameRows);
+    cl_int errors =
+        setArguments(kernel(RedAndBlue), 8, job.current, job.destination, job.next.value_or(job.current), work(A6),
+                     work(A7), work(A8), otherLines(), getLevels(job), job.rowOffset, job.frameRows);
     TALVO_PLEXA_TRY(check(errors, "HIFI Set Kernel Arg (B3)", text));
     TALVO_PLEXA_TRY(launchEstimation(kCompletionBand, text));
 

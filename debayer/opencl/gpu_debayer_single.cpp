@@ -100,8 +100,8 @@ ModuleStatus CGpuDebayer::processSingleHq(const DebayerStripeJob& job, HifiText&
     TALVO_PLEXA_TRY(check(bindMosaicPass(job, A2), "HIFI Set Kernel Arg (D0)", text));
     TALVO_PLEXA_TRY(check(bindSingleBayerPass(Horizontal, job, LocalMemory{1280}, work(A1), work(A3), job.destination),
                           "HIFI Set Kernel Arg (D4)", text));
-    TALVO_PLEXA_TRY(
-        check(bindSingleBayerPass(Vertical, job, work(A2), work(A4), job.destination), "HIFI Set Kernel Arg (D1)", text));
+    TALVO_PLEXA_TRY(check(bindSingleBayerPass(Vertical, job, work(A2), work(A4), job.destination),
+                          "HIFI Set Kernel Arg (D1)", text));
     TALVO_PLEXA_TRY(check(bindSingleBayerPass(Green, job, LocalMemory{640}, LocalMemory{16}, getWindow(job),
                                               job.destination[kGreenPlane], otherLines()[1], work(A3), work(A4),
                                               job.rowOffset, job.frameRows),

@@ -75,7 +75,8 @@ ModuleStatus GpuFullDebayer::getOutputInfo(const CommonParam* common, const void
     const VideoBufferDesc& mosaic = common->srcDesc;
     if (!isPlainMosaic(mosaic.format))
         return fail(ModuleStatus::InvalidParameter, "Src format not supported");
-    TALVO_PLEXA_TRY(describe(describeDemosaiced(mosaic, mosaic.bufferType, 1, getRowsPerGreen(mosaic.format)), 1, info));
+    TALVO_PLEXA_TRY(
+        describe(describeDemosaiced(mosaic, mosaic.bufferType, 1, getRowsPerGreen(mosaic.format)), 1, info));
 
     const uint64_t width = mosaic.plane[kGreenPlane].width, rows = getStripeRows(info->desc);
     info->inputManagerType = BufferManagerType::Margin;
@@ -230,7 +231,8 @@ cl_int GpuFullDebayer::runKA9(const Stripe& stripe)
                                        offsetsOf(stripe.src), tile, width_, stripe.rows, black_, scale_);
     if (errors != CL_SUCCESS)
         return errors;
-    return enqueueKernel(resource_.queue, kernel, {roundUp(width_, kTile), roundUp(stripe.rows, kTile)}, {kTile, kTile});
+    return enqueueKernel(resource_.queue, kernel, {roundUp(width_, kTile), roundUp(stripe.rows, kTile)},
+                         {kTile, kTile});
 }
 
 cl_int GpuFullDebayer::runGOnRB(const Stripe& stripe)
@@ -252,8 +254,8 @@ ModuleStatus GpuFullDebayer::runHighQuality(const Stripe& stripe)
 {
     TALVO_PLEXA_TRY(check(runHqInput(stripe), "run DBRaw_KB7_HQ_Input"));
     const uint32_t rows = stripe.rows + 2 * kEstimateHalo;
-    const cl_int error =
-        launch(HqUpdate1And2, width_, rows, memory_[Estimates], memory_[Mosaic], kMosaicHalo - kEstimateHalo, width_, rows);
+    const cl_int error = launch(HqUpdate1And2, width_, rows, memory_[Estimates], memory_[Mosaic],
+                                kMosaicHalo - kEstimateHalo, width_, rows);
     TALVO_PLEXA_TRY(check(error, "run DBRaw_KB7_HQ_Update_1_and_2"));
     TALVO_PLEXA_TRY(check(runHqUpdate3(stripe), "run DBRaw_KB7_HQ_Update3"));
     return check(runHqOutput(stripe), "run DBRaw_KB7_HQ_Output");

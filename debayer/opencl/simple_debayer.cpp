@@ -117,7 +117,8 @@ void SimpleDebayer::runOnHost(const IVideoBuffer& mosaic, const IVideoBuffer& ds
     for (uint32_t p = 0; p < kMaxPlanes; ++p) {
         for (size_t y = 0; y < height; ++y) {
             const uint16_t* row = mosaic.hostData<uint16_t>(p) + (p == kGreenPlane ? y : y / 2) * width;
-            std::transform(row, row + width, dst.hostData<float>(p) + y * width, [this](uint16_t x) { return norm(x); });
+            std::transform(row, row + width, dst.hostData<float>(p) + y * width,
+                           [this](uint16_t x) { return norm(x); });
         }
     }
 }

@@ -69,8 +69,8 @@ ModuleStatus SimpleHfrDebayer::process(cl_command_queue queue, IVideoBuffer* src
 ModuleStatus SimpleHfrDebayer::runKernel(cl_command_queue queue, const IVideoBuffer& src, const IVideoBuffer& dst) const
 {
     const uint32_t greens = src.getDataLines(kGreenPlane) * width_;
-    const cl_int errors = setArguments(kernel_.kernel(), 0, planesOf(src), planesOf(dst), offsetsOf(src), offsetsOf(dst),
-                                       width_, black_, white_, greens);
+    const cl_int errors = setArguments(kernel_.kernel(), 0, planesOf(src), planesOf(dst), offsetsOf(src),
+                                       offsetsOf(dst), width_, black_, white_, greens);
     return launch(queue, errors, greens, maxGroupSize_);
 }
 

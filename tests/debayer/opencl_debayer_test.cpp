@@ -1,0 +1,263 @@
+// "Debayer" and "GpuFullDebayer", against the CPU cores.
+#include "debayer/cpu/cpu_debayer.h"
+#include "debayer/debayer_param.h"
+#include "debayer/opencl/debayer.h"
+#include "debayer/opencl/gpu_full_debayer.h"
+#include "tests/support/test_chain.h"
+
+#include <gtest/gtest.h>
+
+namespace talvo_plexa::test {
+namespace {
+
+constexpr auto kDouble = VideoFormat::DoubleBayerU16, kSingle = VideoFormat::SingleBayerU16;
+constexpr uint32_t kBlack = 512, kWhite = 4608;
+
+struct KernelSet {
+    const char* name;
+    bool full; ///< Belongs to "GpuFullDebayer".
+    VideoFormat format;
+    DebayerMode mode;
+    ToneCurve curve;
+    const char* lastKernel;
+
+    DebayerModuleParam param() const { return {.mode = mode, .black = kBlack, .white = kWhite, .sub = curve}; }
+    uint32_t scale() const { return mode == DebayerMode::DoubleResolution ? 2 : 1; }
+};
+
+using enum DebayerMode;
+using enum ToneCurve;
+constexpr KernelSet kStandard{"Standard", false, kDouble, Standard, Power, "oclTest001"};
+constexpr KernelSet kDlmmse{"Dlmmse", false, kDouble, HighQuality, Power, "DBRaw_DLMMSE_MakeRB_kernel"};
+constexpr KernelSet k8k{"DoubleResolution", false, kDouble, DoubleResolution, Power, "DBRaw_8k_Proc2_kernel"};
+constexpr KernelSet kSingleStandard{"SingleStandard", false, kSingle, Standard, Linear, "DBRaw_KB7_MakeRB_kernel"};
+constexpr KernelSet kSingleHq{"SingleHq", false, kSingle, HighQuality, Power, "DBRaw_KB7_MakeG2_kernel"};
+constexpr KernelSet kFullKa9{"FullKa9", true, kDouble, Standard, Linear, "DBRaw_KA9_Kernel"};
+constexpr KernelSet kFullStandard{"FullStandard", true, kSingle, Standard, Linear, "DBRaw_KB7_RB_Kernel"};
+constexpr KernelSet kFullHq{"FullHq", true, kSingle, HighQuality, Logarithmic, "DBRaw_KB7_HQ_Output_Kernel"};
+
+void PrintTo(const KernelSet& set, std::ostream* out)
+{
+    *out << set.name;
+}
+
+/// `stripeRows` counts rows of the picture.
+struct DeviceChain : TestChain {
+    DeviceChain(const KernelSet& set, const Picture& mosaic, uint32_t stripeRows = 16, uint32_t white = kWhite,
+                bool overlap = false)
+        : TestChain(mosaic, {.stripeRows = set.format == kSingle ? stripeRows / 2 : stripeRows, .overlap = overlap})
+    {
+        DebayerModuleParam param = set.param();
+        param.white = white;
+        if (set.full)
+            add("D", createGpuFullDebayer(), BufferType::ClBuffer,
+                GpuFullDebayerParam{kBlack, white, set.mode == HighQuality});
+        else
+            add("D", createDebayer(), BufferType::ClBuffer, param);
+    }
+};
+
+Picture developOnCpu(const KernelSet& set, const Picture& mosaic)
+{
+    TestChain chain(mosaic);
+    chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, set.param());
+    return chain.run(mosaic);
+}
+
+/// Strong noise that reaches from below black to far above white, beside faint noise, in which the weights are at
+/// their most delicate.
+Picture noisyMosaic(VideoFormat format, uint32_t width, uint32_t height, uint32_t seed = 0)
+{
+    Picture mosaic(format, width, height);
+    return mosaic.fill<uint16_t>([&](uint32_t p, uint32_t x, uint32_t y) {
+        const double noise = Picture::noise(p + 3 * seed, x, y);
+        return x < mosaic.width(p) * 2 / 3 ? 12000 * noise : 1000 * (p + 1) + 4 * noise;
+    });
+}
+
+class OpenCLKernelSet : public testing::TestWithParam<KernelSet> {};
+
+TEST_P(OpenCLKernelSet, GivesTheCpusPictureAcrossSeamsWhateverCameBefore)
+{
+    const KernelSet& set = GetParam();
+    constexpr uint32_t kWidth = 136; // Three bands of columns.
+    struct Shape {
+        uint32_t height, stripeRows;
+        bool overlap;
+    };
+    // More stripes than buffers; last stripes that are full, short and shorter than any kernel's reach; a lone stripe.
+    for (const auto [height, stripeRows, overlap] :
+         {Shape{96, 16, true}, {44, 16, false}, {34, 16, false}, {20, 32, false}}) {
+        SCOPED_TRACE(height);
+        const Picture first = noisyMosaic(set.format, kWidth, height),
+                      second = noisyMosaic(set.format, kWidth, height, 1);
+        DeviceChain chain(set, first, stripeRows, kWhite, overlap);
+        const ClSpy spy;
+        const Picture picture = chain.run(first);
+        EXPECT_EQ(spy.launches(set.lastKernel), ceilDiv(height, stripeRows));
+        EXPECT_LT(maxDifference<float>(picture, developOnCpu(set, first), 8 * set.scale()), 1e-3);
+        EXPECT_LT(maxDifference<float>(chain.run(second), developOnCpu(set, second), 8 * set.scale()), 1e-3);
+        EXPECT_EQ(chain.run(first), picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Debayer, OpenCLKernelSet,
+                         testing::Values(kStandard, kDlmmse, k8k, kSingleStandard, kSingleHq, kFullKa9, kFullStandard,
+                                         kFullHq),
+                         testing::PrintToStringParamName());
+
+/// Runs the one stripe of an 8-row frame into a destination of 16 rows, and returns all of them.
+Picture runShortFrame(const KernelSet& set, const Picture& mosaic, bool skipBlackFill)
+{
+    const DevicePicture source(mosaic), destination(Picture(VideoFormat::RgbF32, mosaic.width(1), 16));
+    CommonParam common{.dstBufferType = BufferType::ClBuffer, .clResource = &testDevice(), .srcDesc = mosaic.desc()};
+    common.srcDesc.bufferType = BufferType::ClBuffer;
+    for (PlaneDesc& plane : common.srcDesc.plane)
+        plane.height /= 2;
+    DebayerModuleParam param = set.param();
+    param.skipBlackFill = skipBlackFill;
+
+    const ModulePtr module = createDebayer();
+    ModuleOutputInfo info;
+    EXPECT_EQ(module->getOutputInfo(&common, &param, &info), ModuleStatus::Ok);
+    EXPECT_EQ(module->initialize(&common, &param), ModuleStatus::Ok);
+    FixedVideoBuffer src, dst;
+    src.desc = common.srcDesc;
+    dst.desc = info.desc;
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        src.planes[p] = {source.userBuffers().plane[p], src.desc.plane[p].size / 2, 0};
+        dst.planes[p].address = destination.userBuffers().plane[p];
+    }
+    src.endOfFrame = true;
+
+    const cl_command_queue queue = testDevice().queue;
+    module->setParam(nullptr);
+    EXPECT_EQ(module->process(queue, &src, &dst), ModuleStatus::InvalidState);
+    EXPECT_STREQ(module->getErrorMessage(), "Src Sub Buffer is not supported,Yet.");
+    src.stripeLocal = dst.stripeLocal = true;
+    EXPECT_EQ(module->process(queue, &src, &dst), ModuleStatus::Ok);
+    EXPECT_EQ(module->process(queue, nullptr, &dst), ModuleStatus::Ok);
+    EXPECT_EQ(module->getState(), ModuleState::Idle);
+    return destination.download();
+}
+
+TEST(OpenCLDebayer, KeepsAFlatColourUpToTheBorderAndBlackensOnlyRowsBelowTheFrame)
+{
+    for (const KernelSet& set : {kStandard, kDlmmse, kSingleStandard}) {
+        SCOPED_TRACE(set.name);
+        Picture mosaic(set.format, 24, 16), expected(VideoFormat::RgbF32, 24, 16);
+        mosaic.fill<uint16_t>([&](uint32_t p, uint32_t, uint32_t y) {
+            return y < mosaic.height(p) / 2 ? kBlack + 1024 * (p + 1) : UINT16_MAX;
+        });
+        expected.fill<float>([](uint32_t p, uint32_t, uint32_t y) { return y < 8 ? 0.25 * (p + 1) : 0.0; });
+        EXPECT_LT(maxDifference<float>(runShortFrame(set, mosaic, false), expected), 2e-4);
+        EXPECT_NE(runShortFrame(set, mosaic, true).row<float>(0, 15)[0], 0.0f);
+    }
+}
+
+TEST(OpenCLDebayer, ReportsItsOutputAndMemory)
+{
+    const auto describe = [](const ModulePtr& module, VideoFormat format, uint32_t width, const auto& param) {
+        CommonParam common;
+        common.srcDesc.format = format;
+        common.srcDesc.plane[kGreenPlane] = {width * (format == kDouble ? 512 : 256), width, 2204};
+        ModuleOutputInfo info;
+        EXPECT_EQ(module->getOutputInfo(&common, &param, &info), ModuleStatus::Ok);
+        return info;
+    };
+    EXPECT_EQ(describe(createDebayer(), kDouble, 4160, kDlmmse.param()).deviceBytes, 37'273'600u);
+    const ModuleOutputInfo doubled = describe(createDebayer(), kDouble, 4160, k8k.param());
+    EXPECT_EQ(doubled.desc.plane[0], (PlaneDesc{8320 * 512 * 4, 8320, 4408}));
+    EXPECT_EQ(doubled.deviceBytes, 0u);
+    EXPECT_EQ(describe(createGpuFullDebayer(), kSingle, 4096, GpuFullDebayerParam{0, 1, true}).deviceBytes,
+              30'212'096u);
+    EXPECT_EQ(describe(createGpuFullDebayer(), kSingle, 4096, GpuFullDebayerParam{0, 1, false}).deviceBytes,
+              4'325'376u);
+}
+
+void expectRefusal(const KernelSet& set, ModuleStatus status, const std::string& text, uint32_t white = kWhite)
+{
+    SCOPED_TRACE(set.name);
+    const ClSpy spy;
+    {
+        DeviceChain chain(set, Picture(set.format, 24, 16), 16, white);
+        EXPECT_EQ(chain.initialize(), status);
+        EXPECT_EQ(chain.error(), "D: " + text);
+    }
+    EXPECT_EQ(spy.leakedReferences(), 0);
+}
+
+TEST(OpenCLDebayer, RefusesWhatItCannotRunOnOrCompute)
+{
+    testDevice();
+    expectRefusal(kStandard, ModuleStatus::InvalidParameter, "", kBlack);
+    expectRefusal(kFullHq, ModuleStatus::InvalidParameter, "Invalid black/white value", kBlack);
+    expectRefusal({"Single8k", false, kSingle, DoubleResolution, Linear, ""}, ModuleStatus::Failed, "");
+    {
+        const FakeDeviceInfo cpu(CL_DEVICE_TYPE, CL_DEVICE_TYPE_CPU);
+        expectRefusal(kStandard, ModuleStatus::InvalidState, "Not Supported OpenCL CPU Device");
+        expectRefusal(kSingleHq, ModuleStatus::InvalidState, "Not Supported OpenCL Cpu Device.");
+    }
+    const FakeDeviceInfo small(CL_DEVICE_MAX_WORK_GROUP_SIZE, 32);
+    expectRefusal(kStandard, ModuleStatus::InvalidState,
+                  "Insufficient Device Spec (CL_KERNEL_WORK_GROUP_SIZE ) 32 < 64.");
+}
+
+TEST(OpenCLDebayer, NamesTheStepOfASetUpThatFailedAndLeaksNothing)
+{
+    struct Case {
+        KernelSet set;
+        const char* call;
+        size_t skipped;
+        ModuleStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kDlmmse, "clCreateBuffer", 6, ModuleStatus::ClAllocFailed, "CL Memory Alloc error (B4)"},
+        {k8k, "clCreateBuffer", 4, ModuleStatus::ClAllocFailed, "CL Memory Alloc error (A6)"},
+        {kSingleStandard, "clCreateBuffer", 6, ModuleStatus::ClAllocFailed, "CL Memory Alloc error (B6)"},
+        {kStandard, "clSetKernelArg", 1, ModuleStatus::InvalidState, "Set Kernel0 Arg(STD)"},
+        {kSingleHq, "clCreateKernel", 2, ModuleStatus::InvalidState, "C Kernel(A4)"},
+        {kFullHq, "clCreateImage2D", 0, ModuleStatus::ClError, "Failed to clCreateImage2D() : -5"},
+    };
+    testDevice();
+    for (const Case& c : cases) {
+        const ClFailure failure(c.call, c.skipped);
+        expectRefusal(c.set, c.status, c.text);
+    }
+}
+
+TEST(OpenCLDebayer, NoFailedCallPassesForAPictureOrSpoilsTheNextFrame)
+{
+    for (const KernelSet& set : {kStandard, k8k, kFullStandard}) {
+        const Picture mosaic = noisyMosaic(set.format, 136, 32);
+        DeviceChain chain(set, mosaic);
+        const Picture expected = chain.run(mosaic);
+        for (const char* call : {"clSetKernelArg", "clEnqueueNDRangeKernel"}) {
+            const ClSpy spy;
+            ASSERT_EQ(chain.run(mosaic), expected);
+            for (size_t skipped = 0, calls = spy.calls(call); skipped < calls; ++skipped) {
+                const ClFailure failure(call, skipped);
+                Picture picture;
+                ASSERT_TRUE(chain.run(mosaic, picture) != ModuleStatus::Ok || picture == expected)
+                    << set.name << ", " << call << " " << skipped;
+            }
+        }
+        EXPECT_EQ(chain.run(mosaic), expected);
+    }
+}
+
+TEST(OpenCLDebayer, FullDebayerNeedsLaunchesOfAMultipleOfFourColumns)
+{
+    for (const auto& [set, width, text] : {std::tuple{kFullStandard, 20u, "D: Failed to run DBRaw_KB7_G_on_RB : -30"},
+                                           {kFullHq, 22u, "D: Failed to run KB7_High_DeBayer : 2"}}) {
+        const Picture mosaic(kSingle, width, 16);
+        DeviceChain chain(set, mosaic);
+        Picture output;
+        EXPECT_EQ(chain.run(mosaic, output), ModuleStatus::ClError);
+        EXPECT_EQ(chain.error(), text);
+    }
+}
+
+} // namespace
+} // namespace talvo_plexa::test
