@@ -185,7 +185,7 @@ DEFINE_CUBE_LOOKUP(do_lookup3d_tetrahedral)
 
 #define CDL_MAX_BASE 20.0f
 /// Keeps a large power finite, which the saturation would otherwise turn into NaN, and so into black.
-#define CDL_MAX_RESULT 0x1p126f
+#define CDL_MAX_RESULT 0x1p127f
 
 float4 slope_offset_power(float4 x, float norm, float4 slope, float4 offset, float4 power)
 {
