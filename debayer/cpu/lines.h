@@ -36,19 +36,16 @@ struct Sse2 {
 };
 
 #ifdef __SSSE3__
-struct Ssse3 {
+/// Shifts one way with the byte-align instruction. Doing so both ways was measured to be slower: the steps' arithmetic
+/// already keeps the vector units busy.
+struct Ssse3 : Sse2 {
     static constexpr InstructionSet kSet = InstructionSet::Ssse3;
 
-    TALVO_PLEXA_INLINE static Floats left(const float* group) { return across<kGroup - 1>(group - kGroup); }
-    TALVO_PLEXA_INLINE static Floats right(const float* group) { return across<1>(group); }
-
-private:
-    template <int kColumns>
-    TALVO_PLEXA_INLINE static Floats across(const float* group)
+    TALVO_PLEXA_INLINE static Floats left(const float* group)
     {
-        const __m128i first = _mm_castps_si128(_mm_load_ps(group));
-        const __m128i second = _mm_castps_si128(_mm_load_ps(group + kGroup));
-        return _mm_castsi128_ps(_mm_alignr_epi8(second, first, kColumns * sizeof(float)));
+        const __m128i previous = _mm_castps_si128(_mm_load_ps(group - kGroup));
+        const __m128i current = _mm_castps_si128(_mm_load_ps(group));
+        return _mm_castsi128_ps(_mm_alignr_epi8(current, previous, (kGroup - 1) * sizeof(float)));
     }
 };
 #endif
