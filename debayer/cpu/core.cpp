@@ -33,13 +33,11 @@ RgbRows CoreLayout::below(const RgbRows& dst, int imageRows) const
 CpuDebayerCore::CpuDebayerCore() = default;
 CpuDebayerCore::~CpuDebayerCore() = default;
 
-bool CpuDebayerCore::initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
-                                const ToneTables* tone)
+bool CpuDebayerCore::initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader)
 {
     const CoreTraits& traits = layout.traits;
     layout_ = layout;
     reader_ = reader;
-    tone_ = tone;
     stripX_ = stripX;
     stripWidth_ = stripWidth;
     lineWidth_ = traits.singleBayer ? stripWidth / 2 : stripWidth;
@@ -72,13 +70,12 @@ void CpuDebayerCore::process(const MosaicRows& src, const RgbRows& dst, int rows
         advance(layout_.below(window, row), rowCounter_);
         if (rowCounter_ < traits.latency)
             continue;
-        const RgbRows rowPair = layout_.below(output, written);
-        outputLines(rowCounter_ - traits.latency, rowPair);
-        if (tone_) {
-            leaveToneCurve(rowPair);
-            leaveToneCurve(rowPair.advanced(dstPitch_));
+        for (int i = 0; i < 2; ++i) {
+            const RgbRows outputRow = layout_.below(output, written++);
+            outputLines(rowCounter_ - traits.latency + i, outputRow);
+            if (reader_.tone())
+                leaveToneCurve(outputRow);
         }
-        written += 2;
     }
 }
 
@@ -102,7 +99,7 @@ void CpuDebayerCore::writeOwnedPart(const RgbRows& group, int x, int count, cons
 void CpuDebayerCore::leaveToneCurve(const RgbRows& dst) const
 {
     for (float* row : {dst.red, dst.green, dst.blue})
-        tone_->toneInverse(row + outputBegin_, outputEnd_ - outputBegin_);
+        reader_.tone()->toneInverse(row + outputBegin_, outputEnd_ - outputBegin_);
 }
 
 } // namespace talvo_plexa

@@ -27,7 +27,7 @@ struct CoreLayout {
     CoreTraits traits;
     int width = 0;
 
-    /// `imageRows` is even.
+    /// In a mosaic, `imageRows` is even.
     MosaicRows below(const MosaicRows& src, int imageRows) const;
     RgbRows below(const RgbRows& dst, int imageRows) const;
 };
@@ -64,10 +64,8 @@ class CpuDebayerCore {
 public:
     virtual ~CpuDebayerCore();
 
-    /// The window starts at the even column `stripX`. `tone` is the curve of `reader`, if it has one. False when memory
-    /// is short.
-    [[nodiscard]] bool initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
-                                  const ToneTables* tone);
+    /// The window starts at the even column `stripX`. False when memory is short.
+    [[nodiscard]] bool initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader);
 
     /// Starts a frame.
     void reset();
@@ -84,7 +82,7 @@ protected:
     /// Takes image rows `row` and `row + 1`, and moves every step but the output on by two rows.
     virtual void advance(const MosaicRows& src, int row) = 0;
 
-    /// Writes the output of image rows `row` and `row + 1`.
+    /// Writes what an image row becomes: one output row, or two at double resolution.
     virtual void outputLines(int row, const RgbRows& dst) = 0;
 
     /// Fills lines `row` and `row + 1` of both rings.
@@ -124,7 +122,6 @@ private:
     void leaveToneCurve(const RgbRows& dst) const;
 
     CoreLayout layout_;
-    const ToneTables* tone_ = nullptr;
     int stripX_ = 0;
     int outputBegin_ = 0; ///< The output columns that this strip owns, counted from its window's.
     int outputEnd_ = 0;

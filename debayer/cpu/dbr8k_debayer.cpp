@@ -42,10 +42,8 @@ void dbr8kDebayer::interpolateHalfPixel(int row) const
 
 void dbr8kDebayer::outputLines(int row, const RgbRows& dst)
 {
-    for (int i = 0; i < 2; ++i) {
-        outputSiteRow(row + i, dst.advanced(2 * i * dstPitch_));
-        outputGreenRow(row + i, dst.advanced((2 * i + 1) * dstPitch_));
-    }
+    outputSiteRow(row, dst);
+    outputGreenRow(row, dst.advanced(dstPitch_));
 }
 
 void dbr8kDebayer::outputSiteRow(int row, const RgbRows& dst) const

@@ -9,12 +9,6 @@ template <class Form>
 class dlmDebayer final : public DiagonalLmmseCore<Form, LmmseVariant::Full> {
     void outputLines(int row, const RgbRows& dst) override
     {
-        outputLine(row, dst);
-        outputLine(row + 1, dst.advanced(this->dstPitch_));
-    }
-
-    void outputLine(int row, const RgbRows& dst) const
-    {
         const Line<Form> green = this->green_[row];
         const Rows<Form> red = this->redDifference_.around(row), blue = this->blueDifference_.around(row);
         this->writeRow(dst, [=](ptrdiff_t c) {

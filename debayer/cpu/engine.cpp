@@ -32,13 +32,13 @@ bool CpuDebayerEngine::initialize(CoreKind kind, int width, int stripeRows, cons
     const ToneTables* tone = toneOn ? &tone_ : nullptr;
 
     const int threads = static_cast<int>(std::clamp(param.threads, 1u, kMaxThreads));
-    if (!createCores(kind, threads, SampleReader(param.black, param.white, tone), tone))
+    if (!createCores(kind, threads, SampleReader(param.black, param.white, tone)))
         return false;
     const auto workerCount = static_cast<uint32_t>(std::min(threads, coreCount_));
     return workers_.create<&CpuDebayerEngine::workerLoop>(this, workerCount, 1) == 0;
 }
 
-bool CpuDebayerEngine::createCores(CoreKind kind, int threads, const SampleReader& reader, const ToneTables* tone)
+bool CpuDebayerEngine::createCores(CoreKind kind, int threads, const SampleReader& reader)
 {
     const int width = layout_.width;
     const int step = chooseStripStep(width, threads);
@@ -53,8 +53,7 @@ bool CpuDebayerEngine::createCores(CoreKind kind, int threads, const SampleReade
     for (int i = 0; i < coreCount_; ++i) {
         const int stripX = i * step;
         cores_[i].reset(set >= InstructionSet::Ssse3 ? newCoreSsse3(kind) : newCoreSse2(kind));
-        if (!cores_[i] ||
-            !cores_[i]->initialize(layout_, stripX, std::min(step + margin, width - stripX), reader, tone))
+        if (!cores_[i] || !cores_[i]->initialize(layout_, stripX, std::min(step + margin, width - stripX), reader))
             return false;
     }
     return true;

@@ -125,8 +125,7 @@ private:
 
     void outputLines(int row, const RgbRows& dst) override
     {
-        outputLine<kRedRow>(row, dst);
-        outputLine<kBlueRow>(row + 1, dst.advanced(dstPitch_));
+        row % 2 == 0 ? outputLine<kRedRow>(row, dst) : outputLine<kBlueRow>(row, dst);
     }
 
     /// The filters are 1, 6, 1 over the sites of one colour, and a plain mean where the pixel lies between them.

@@ -81,8 +81,7 @@ private:
 
     void outputLines(int row, const RgbRows& dst) override
     {
-        outputLine<kRedRow>(row, dst);
-        outputLine<kBlueRow>(row + 1, dst.advanced(dstPitch_));
+        row % 2 == 0 ? outputLine<kRedRow>(row, dst) : outputLine<kBlueRow>(row, dst);
     }
 
     template <int kSide>

@@ -69,12 +69,6 @@ private:
 
     void outputLines(int row, const RgbRows& dst) override
     {
-        outputLine(row, dst);
-        outputLine(row + 1, dst.advanced(dstPitch_));
-    }
-
-    void outputLine(int row, const RgbRows& dst) const
-    {
         const Line<Form> green = green_[row];
         const Rows<Form> difference = colour_.around(row);
         writeRow(dst.forRow(row), [=](ptrdiff_t c) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <pthread.h>
 
 namespace talvo_plexa::test {
 namespace {
@@ -206,6 +207,26 @@ TEST(CpuDebayer, RefusesWhatItCannotDemosaic)
         EXPECT_EQ(module.initialize(&common, &param), status);
         EXPECT_EQ(module.getState(), status == ModuleStatus::Ok ? ModuleState::Idle : ModuleState::Uninitialized);
     }
+}
+
+TEST(CpuDebayer, ReportsAThreadThatCannotStart)
+{
+    const CommonParam common{.srcDesc = Picture(kSingle, 64, 16).desc()};
+    const DebayerModuleParam param{.threads = 2};
+    CpuDebayer module;
+
+    pthread_attr_t usual, impossible;
+    ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
+    pthread_attr_init(&impossible);
+    pthread_attr_setstacksize(&impossible, size_t{1} << 60);
+    pthread_setattr_default_np(&impossible);
+    const ModuleStatus status = module.initialize(&common, &param);
+    pthread_setattr_default_np(&usual);
+    pthread_attr_destroy(&impossible);
+    pthread_attr_destroy(&usual);
+
+    EXPECT_EQ(status, ModuleStatus::OutOfMemory);
+    EXPECT_EQ(module.initialize(&common, &param), ModuleStatus::Ok);
 }
 
 TEST(ToneTables, TheInverseRoundsTiesToEvenAndSaturates)
