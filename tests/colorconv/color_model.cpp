@@ -331,12 +331,12 @@ Picture noisePicture(VideoFormat format, uint32_t width, uint32_t height)
     return picture;
 }
 
-TestLook::TestLook()
+TestLook::TestLook(uint32_t curveSize) : curveSize_(curveSize)
 {
-    stages_.copt_lut1d = {true, addCurve(65536, -0.1, 1.3), nullptr, nullptr, 65536, -0.125f, 1.25f};
+    stages_.copt_lut1d = makeLutY(65536, -0.1, 1.3, -0.125f, 1.25f);
     stages_.copt_lut3d = makeLut3d(20, -0.05f, 1.15f);
     stages_.log2lin_lut1d = makeLut1d(1024, 0.0f, 1.0f);
-    stages_.input_luty = {true, addCurve(33, 0.8, 0.3), nullptr, nullptr, 33, 0.1f, 0.9f};
+    stages_.input_luty = makeLutY(33, 0.8, 0.3, 0.1f, 0.9f);
     stages_.input_lut1d = makeLut1d(2, -0.1f, 1.1f);
     stages_.ict_matrix33 = {true, {1.2f, -0.15f, -0.05f, -0.1f, 1.15f, -0.03f, 0.02f, -0.2f, 1.1f}};
     stages_.lin2log_lut1d = makeLut1d(65536, -0.2f, 1.2f);
@@ -349,7 +349,7 @@ TestLook::TestLook()
     stages_.oct_lut3d = makeLut3d(2, -0.1f, 1.0f);
     stages_.hdr1_lut1d = makeLut1d(3, 0.0f, 1.1f);
     stages_.hdr1_lut1d.table_b = nullptr;
-    stages_.hdr_luty = {true, addCurve(4096, 1.2, -0.25), nullptr, nullptr, 4096, 0.0f, 1.0f};
+    stages_.hdr_luty = makeLutY(4096, 1.2, -0.25, 0.0f, 1.0f);
     stages_.hdr2_lut1d = makeLut1d(100, 0.02f, 1.0f);
 }
 
@@ -376,8 +376,15 @@ const float* TestLook::addCurve(uint32_t size, double base, double slope)
     return table;
 }
 
+Lut1dParam TestLook::makeLutY(uint32_t size, double base, double slope, float inMin, float inMax)
+{
+    size = curveSize_ ? curveSize_ : size;
+    return {true, addCurve(size, base, slope), nullptr, nullptr, size, inMin, inMax};
+}
+
 Lut1dParam TestLook::makeLut1d(uint32_t size, float inMin, float inMax)
 {
+    size = curveSize_ ? curveSize_ : size;
     return {true, addCurve(size, 0, 1), addCurve(size, 0.02, 0.97), addCurve(size, -0.02, 1.03), size, inMin, inMax};
 }
 

@@ -32,7 +32,8 @@ Picture noisePicture(VideoFormat format, uint32_t width, uint32_t height);
 /// Owns the tables of a block in which every stage is enabled, and does something of its own.
 class TestLook {
 public:
-    TestLook();
+    /// The curves have `curveSize` entries each, or by default sizes from the smallest to the largest.
+    explicit TestLook(uint32_t curveSize = 0);
 
     /// The stages, with the rest as `plainParam` has it.
     ColorConvAdjustmentParam adjustment(VideoFormat input, VideoFormat output) const;
@@ -41,10 +42,12 @@ public:
 
 private:
     const float* addCurve(uint32_t size, double base, double slope);
+    Lut1dParam makeLutY(uint32_t size, double base, double slope, float inMin, float inMax);
     Lut1dParam makeLut1d(uint32_t size, float inMin, float inMax);
     Lut3dParam makeLut3d(uint32_t size, float inMin, float inMax);
     float* addTable(size_t floats);
 
+    uint32_t curveSize_;
     std::vector<AlignedBuffer<float>> tables_;
     ColorConvAdjustmentParam stages_;
 };
