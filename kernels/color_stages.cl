@@ -70,7 +70,7 @@ GridPosition locate(float4 x, GRID(DECLARE, lut))
 
     GridPosition at;
     at.index = convert_uint4_rtz(position);
-    at.next = min(at.index + 1u, last);
+    at.next = min(at.index + 1u, (uint4)(last));
     at.fraction = position - convert_float4(at.index);
     return at;
 }

@@ -1,0 +1,148 @@
+// An OpenCL device against the CPU, and 4:2:2 output on both, wherever the caller keeps its pictures.
+#include "tests/api/host.h"
+#include "tests/colorconv/color_model.h"
+#include "tests/encoder/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace talvo_plexa::test {
+namespace {
+
+/// Three stripes on a device, the last one short.
+constexpr uint32_t kTall = 540;
+
+/// Through `adjuster`, with each picture in the memory that its request names.
+Picture adjustIn(Adjuster& adjuster, const AdjustRequest& request, const Picture& input)
+{
+    const auto adjustFrom = [&](const auto& source) {
+        if (request.control.output_buffer_type == BUFFER_TYPE_HOST)
+            return adjuster.adjust(source);
+        DevicePicture output(adjuster.blankOutput(), BufferType{request.control.output_buffer_type});
+        EXPECT_EQ(adjuster.run(source, output), RESULT_OK) << adjuster.error();
+        return output.download();
+    };
+    return request.control.input_buffer_type == BUFFER_TYPE_HOST ? adjustFrom(input) : adjustFrom(DevicePicture(input));
+}
+
+AdjustRequest onDeviceIn(const AdjustRequest& request, BUFFER_TYPE output)
+{
+    AdjustRequest placed = request.onDevice();
+    placed.control.input_buffer_type = output == BUFFER_TYPE_HOST ? BUFFER_TYPE_HOST : BUFFER_TYPE_GPU_BUFFER;
+    placed.control.output_buffer_type = output;
+    return placed;
+}
+
+/// Over the first `width` columns. A float counts as a 16-bit code.
+double maxCodeDifference(const Picture& a, const Picture& b, uint32_t width)
+{
+    const double codesPerUnit = a.format() == VideoFormat::RgbF32 || a.format() == VideoFormat::BgraF32 ? 65535 : 1;
+    double largest = 0;
+    for (uint32_t y = 0; y < a.height(); ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const Triple first = getSamples(a, x, y), second = getSamples(b, x, y);
+            for (int c = 0; c < 3; ++c) {
+                const double difference = std::abs(first[c] - second[c]) * codesPerUnit;
+                largest = std::isnan(difference) ? INFINITY : std::max(largest, difference);
+            }
+        }
+    }
+    return largest;
+}
+
+/// Video levels, and a curve, a matrix, a cube and a CDL from `look`.
+void grade(PlexaControlColorConv& color, const TestLook& look)
+{
+    const ColorConvAdjustmentParam stages = look.adjustment(toVideoFormat(COLOR_FORMAT{color.input_format}),
+                                                            toVideoFormat(COLOR_FORMAT{color.output_format}));
+    color.in_black = stages.in_black;
+    color.in_white = stages.in_white;
+    color.out_black = stages.out_black;
+    color.out_white = stages.out_white;
+
+    color.log2lin_lut1d_enable = color.ict_matrix33_enable = color.ict_lut3d_enable = color.asccdl_enable = true;
+    color.log2lin_lut1d_table_r = const_cast<float*>(stages.lin2log_lut1d.table_r);
+    color.log2lin_lut1d_table_b = const_cast<float*>(stages.lin2log_lut1d.table_b);
+    color.ict_lut3d_table = const_cast<float*>(stages.ict_lut3d.table);
+    color.ict_lut3d_size = stages.ict_lut3d.size;
+    color.log2lin_lut1d_in_max = color.ict_lut3d_in_max = 1.0f;
+    std::ranges::copy(stages.ict_matrix33.coefficients, color.ict_matrix33);
+    color.asccdl_norm = color.slope_r = color.slope_g = color.power_g = 1.0f;
+    color.slope_b = color.power_r = color.power_b = color.sat = 1.2f;
+}
+
+TEST(OpenCLAdjustment, AgreesWithTheCpuWithinOneCode)
+{
+    const struct {
+        COLOR_FORMAT input, output;
+        uint32_t width, height;
+    } cases[] = {
+        {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_BGRA_F32, 37, kTall},
+        {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_R210, 64, kTall},
+        {COLOR_FORMAT_RGB_F32, COLOR_FORMAT_YUV444_U16, 20, kTall},
+        {COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_BGRA_U8, 18, kTall},
+        {COLOR_FORMAT_V210, COLOR_FORMAT_BGRA_U8, 52, kTall}, // Rows padded to 96 pixels.
+    };
+    const TestLook look;
+    for (const auto& [from, to, width, height] : cases) {
+        AdjustRequest request = adjustRequest(width, height, from, to);
+        request.control.output_origin = ORIGIN_BOTTOM_RIGHT;
+        grade(*request.color, look);
+        const Picture input = noisePicture(toVideoFormat(from), width, height);
+        const Picture expected = Adjuster(request).adjust(input);
+
+        for (const BUFFER_TYPE memory : {BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER, BUFFER_TYPE_GPU_IMAGE}) {
+            if (memory == BUFFER_TYPE_GPU_IMAGE && to != COLOR_FORMAT_BGRA_F32)
+                continue;
+            SCOPED_TRACE(testing::Message() << "format " << from << " to " << to << " in memory " << memory);
+            const AdjustRequest placed = onDeviceIn(request, memory);
+            Adjuster adjuster(placed);
+            const ClSpy spy;
+            EXPECT_LE(maxCodeDifference(adjustIn(adjuster, placed, input), expected, width), 1.0);
+            EXPECT_GE(spy.launches("kernel_color_conv"), 3u);
+        }
+    }
+}
+
+TEST(OpenCLDevelopment, AgreesWithTheCpuAlsoAfterThePixelKernelIsForbidden)
+{
+    // At half size the decoder delivers RGB, so the devices' different demosaicing plays no part.
+    const EncodedFrame frame = encodeNoisy(yt41(96, 64));
+    DevelopRequest request = yt41Request(96, 64, OUTPUT_REZ_HALF);
+    request.control.output_format = OUTPUT_FORMAT_RGB_U16_PACKED;
+    request.control.process_mode = PROCESS_MODE_MATRIX;
+    const Picture expected = Developer(request).develop(frame.bytes);
+
+    Developer developer(request.onDevice());
+    const ClSpy spy;
+    EXPECT_LE(maxDifference<uint16_t>(developer.develop(frame.bytes), expected), 1.0);
+    ASSERT_EQ(developer->setProcessMode(PROCESS_MODE_MATRIX | PROCESS_MODE_NO_PIXEL_KERNEL), RESULT_OK);
+    EXPECT_LE(maxDifference<uint16_t>(developer.develop(frame.bytes), expected), 1.0);
+    EXPECT_EQ(spy.launches("kernel_color_conv"), 2u);
+}
+
+TEST(OpenCLYuv422Output, TallFramesInARowAgreeWithTheCpu)
+{
+    for (const COLOR_FORMAT format : {COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_V210}) {
+        for (const uint32_t width : {1, 7, 48, 50}) {
+            const AdjustRequest request = adjustRequest(width, kTall, COLOR_FORMAT_RGB_F32, format);
+            Adjuster cpu(request);
+            for (const BUFFER_TYPE memory : {BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER}) {
+                SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width << ", memory " << memory);
+                const AdjustRequest placed = onDeviceIn(request, memory);
+                Adjuster device(placed);
+                const ClSpy spy;
+                for (uint32_t frame = 0; frame < 3; ++frame) {
+                    Picture input(VideoFormat::RgbF32, width, kTall);
+                    input.fillWithNoise<float>(0, 1, frame);
+                    EXPECT_LE(maxCodeDifference(adjustIn(device, placed, input), cpu.adjust(input), width), 1.0);
+                }
+                EXPECT_GT(spy.launches(), spy.launches("kernel_color_conv"));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace talvo_plexa::test
