@@ -1,0 +1,130 @@
+// A development on a device gives the picture that the CPU gives.
+#include "tests/api/host.h"
+#include "tests/encoder/encoder.h"
+
+#include <gmock/gmock.h>
+
+namespace talvo_plexa::test {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+
+constexpr double kTolerance = 1e-3;
+constexpr uint32_t kBorder = 8;
+constexpr uint32_t kVariantShift = 16;
+
+/// Into the kind of memory that the request names.
+Picture develop(Developer& developer, const DevelopRequest& request, const EncodedFrame& frame)
+{
+    const uint32_t type = request.control.output_buffer_type;
+    if (type == BUFFER_TYPE_HOST)
+        return developer.develop(frame.bytes);
+    DevicePicture output(developer.blankOutput(),
+                         type == BUFFER_TYPE_GPU_IMAGE ? BufferType::ClImage : BufferType::ClBuffer);
+    EXPECT_EQ(developer.run(Picture(frame.bytes), output), RESULT_OK) << developer.error();
+    return output.download();
+}
+
+TEST(DevelopOnOpenCL, SingleBayerMatchesTheCpuFrameAfterFrameIntoEveryKindOfMemory)
+{
+    constexpr uint32_t kWidth = 96, kHeight = 1300; // More stripes than any ring has buffers.
+    const EncodedFrame frames[] = {encodeNoisy(yt41(kWidth, kHeight), 1), encodeNoisy(yt41(kWidth, kHeight), 2)};
+    for (const auto& [quality, kernel] : {std::pair{DEBAYER_STANDARD_QUALITY, "DBRaw_KB7_RB_Kernel"},
+                                          {DEBAYER_HIGH_QUALITY, "DBRaw_KB7_HQ_Output_Kernel"}}) {
+        DevelopRequest request = yt41Request(kWidth, kHeight);
+        request.control.debayer_quality = quality;
+        request.color = cameraColor(COLOR_FORMAT_BGRA_F32);
+        Developer cpu(request);
+        const Picture expected[] = {cpu.develop(frames[0].bytes), cpu.develop(frames[1].bytes)};
+
+        for (const uint32_t overlap : {0u, uint32_t{PROCESS_MODE_NO_OVERLAP}}) {
+            for (const BUFFER_TYPE type : {BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER, BUFFER_TYPE_GPU_IMAGE}) {
+                SCOPED_TRACE(testing::Message() << kernel << ", mode " << overlap << ", memory " << type);
+                DevelopRequest onDevice = request.onDevice();
+                onDevice.control.process_mode |= overlap;
+                onDevice.control.output_buffer_type = type;
+                Developer device(onDevice);
+                const ClSpy spy;
+                // A border counts samples, of which these pixels have four.
+                for (const int i : {0, 1, 0})
+                    EXPECT_LT(maxDifference<float>(develop(device, onDevice, frames[i]), expected[i], 4 * kBorder),
+                              kTolerance);
+                EXPECT_EQ(spy.launches(kernel), 3 * 6u);
+            }
+        }
+    }
+}
+
+struct Ka9Case {
+    const char* name;
+    OUTPUT_RESOLUTION resolution;
+    DEBAYER_QUALITY quality;
+    uint32_t switches;
+    BUFFER_TYPE memory;
+    uint32_t frames;
+    const char* kernel;
+};
+
+void PrintTo(const Ka9Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DevelopKa9OnOpenCL : public testing::TestWithParam<Ka9Case> {};
+
+// This mosaic comes in one size only, so the cases share the settings among them.
+TEST_P(DevelopKa9OnOpenCL, MatchesTheCpu)
+{
+    const Ka9Case& c = GetParam();
+    DevelopRequest request = developRequest(BITSTREAM_KA9, kKa9Size, c.resolution);
+    request.control.debayer_quality = c.quality;
+    DevelopRequest onDevice = request.onDevice();
+    onDevice.control.process_mode |= c.switches;
+    onDevice.control.output_buffer_type = c.memory;
+
+    Developer cpu(request), device(onDevice);
+    const ClSpy spy;
+    for (uint32_t seed = 0; seed < c.frames; ++seed) {
+        const EncodedFrame frame = encodeNoisy({KA9RAW_BITSTREAM}, seed);
+        EXPECT_LT(maxDifference<float>(develop(device, onDevice, frame), cpu.develop(frame.bytes), kBorder),
+                  kTolerance);
+    }
+    EXPECT_EQ(spy.launches(c.kernel), c.frames * 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debayer, DevelopKa9OnOpenCL,
+    testing::Values(Ka9Case{"Standard", OUTPUT_REZ_4KP, DEBAYER_STANDARD_QUALITY, 0, BUFFER_TYPE_HOST, 2, "oclTest001"},
+                    Ka9Case{"HighQuality", OUTPUT_REZ_4KP, DEBAYER_HIGH_QUALITY, PROCESS_MODE_NO_OVERLAP,
+                            BUFFER_TYPE_GPU_BUFFER, 1, "DBRaw_DLMMSE_MakeRB_kernel"},
+                    Ka9Case{"DoubleResolution", OUTPUT_REZ_6K, DEBAYER_STANDARD_QUALITY, 0, BUFFER_TYPE_HOST, 1,
+                            "DBRaw_8k_Proc2_kernel"},
+                    Ka9Case{"ForcedFull", OUTPUT_REZ_4KP, DEBAYER_STANDARD_QUALITY, 1 << kVariantShift,
+                            BUFFER_TYPE_HOST, 1, "DBRaw_KA9_Kernel"}),
+    testing::PrintToStringParamName());
+
+TEST(DevelopOnOpenCL, AForcedSimpleDebayerKeepsAFlatColourAndBothProfilesAppear)
+{
+    DevelopRequest request = developRequest(BITSTREAM_KB7_RAW, k4KSize, OUTPUT_REZ_4KP).onDevice();
+    request.control.process_mode |= 4 << kVariantShift;
+
+    testing::internal::CaptureStderr();
+    Developer developer;
+    developer->enableProfile();
+    developer->enableClProfile();
+    EXPECT_EQ(developer.initialize(request), RESULT_OK);
+    const Picture picture = developer.develop(encodeFlat({KB7RAW_BITSTREAM}, 1000, 2000, 3000).bytes);
+    developer->deinitialize();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                AllOf(HasSubstr("==== kernel_simple_debayer_single, b_full_threads 1, local_work_size 64 ====\n"),
+                      HasSubstr("OpenCL profile result"), HasSubstr("Total frames 1\n"),
+                      HasSubstr(" SimpleDebayer\t")));
+
+    Picture expected = developer.blankOutput();
+    expected.fill<float>([](uint32_t p, uint32_t, uint32_t) { return (1000.0 * (p + 1) - 512) / (6023 - 512); });
+    EXPECT_LT(maxDifference<float>(picture, expected), 1e-6);
+}
+
+} // namespace
+} // namespace talvo_plexa::test
