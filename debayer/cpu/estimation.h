@@ -14,7 +14,7 @@ TALVO_PLEXA_INLINE Floats share(Floats a, Floats b)
     return (a + kEpsilon) / ((b + kEpsilon) + (a + kEpsilon));
 }
 
-/// The same, rounded otherwise.
+/// The same but for the last bit. Each method keeps its own rounding.
 TALVO_PLEXA_INLINE Floats shareOfSum(Floats a, Floats b)
 {
     return (a + kEpsilon) / (a + b + 2.0f * kEpsilon);

@@ -10,6 +10,7 @@
 
 namespace talvo_plexa {
 
+/// Out of line, so that none of its code is compiled for a wider set.
 CpuDebayerCore* newDbr8kDebayer();
 
 template <class Form>

@@ -3,8 +3,8 @@
 //
 // Each row is kept as two half-width lines, whose entry i stands for columns 2i and 2i + 1: the greens, and the
 // "sites", the red or blue samples. A blue row is a red row mirrored, with red and blue exchanged, so each formula is
-// written once over the row's `kSide`: site i lies between greens i and i + kSide, and green i between sites i and i -
-// kSide.
+// written once over the row's `kSide`. Site i lies between greens i and i + kSide; green i lies between sites i and
+// i - kSide.
 #pragma once
 
 #include "debayer/cpu/core.h"
