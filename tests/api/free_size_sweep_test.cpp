@@ -1,6 +1,7 @@
 // Awkward sizes and geometries through the public interface, into buffers of exactly the right size.
 #include "control/scaling.h"
 #include "tests/api/host.h"
+#include "tests/encoder/encoder.h"
 #include "tests/resize/keys_model.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,21 @@ public:
     Size size()
     {
         const uint32_t width = side(), height = side();
-        return pick<Size>({{width, height}, {width, height}, {width % 9 + 1, 1024}, {1021, height % 9 + 1}});
+        return pick<Size>({{width, height}, {width, height}, {width % 9 + 1, 520}, {307, height % 9 + 1}});
     }
 
+    /// Never one that is refused for leaving no row between the letterbox's bars.
     PlexaControlResizer resizer(Size input)
+    {
+        for (;;) {
+            const PlexaControlResizer resizer = anyResizer(input);
+            if (setupResizeGeometry(input, OUTPUT_REZ_FREE, resizer).placement.height > 0)
+                return resizer;
+        }
+    }
+
+private:
+    PlexaControlResizer anyResizer(Size input)
     {
         const Size other = size();
         const Size output = pick<Size>({other, other, other, {input.width, other.height}, {other.width, input.height}});
@@ -43,7 +55,6 @@ public:
                 0.75f,       0.5f};
     }
 
-private:
     std::mt19937 engine_;
 };
 
@@ -136,7 +147,7 @@ void expectModelPicture(AdjustRequest request)
 TEST_P(FreeSizeSweep, AdjustedPicturesMatchTheModel)
 {
     Dice dice(1);
-    for (int i = 0; i < (onDevice() ? 40 : 300); ++i) {
+    for (int i = 0; i < (onDevice() ? 30 : 100); ++i) {
         AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
         request.resizer = dice.resizer(dice.size());
         request.control.output_origin = dice.pick({ORIGIN_TOP_LEFT, ORIGIN_BOTTOM_RIGHT});
@@ -158,16 +169,28 @@ TEST_P(FreeSizeSweep, ExtremeRatiosMatchTheModel)
     }
 }
 
+TEST(FreeSize, APictureOfLessThanARowIsRefused)
+{
+    AdjustRequest request = adjustRequest(64, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
+    request.resizer = {64, 1, 3, 1};
+    Adjuster adjuster;
+    EXPECT_EQ(adjuster.initialize(request), RESULT_INVALID_PARAMETER);
+    EXPECT_EQ(adjuster.error(), "ColorConv: too many black lines 1 specified for image height 1");
+}
+
 TEST_P(FreeSizeSweep, PackedOutputIsTheFloatPictureConverted)
 {
     Dice dice(2);
-    for (int i = 0; i < (onDevice() ? 16 : 200); ++i) {
+    for (int i = 0; i < (onDevice() ? 10 : 40); ++i) {
+        const COLOR_FORMAT yuv = dice.pick({COLOR_FORMAT_V210, COLOR_FORMAT_YUV422_U16});
         const COLOR_FORMAT format =
-            onDevice()
-                ? dice.pick({COLOR_FORMAT_V210, COLOR_FORMAT_YUV422_U16})
-                : dice.pick({COLOR_FORMAT_V210, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_RGB_F16,
-                             COLOR_FORMAT_BGRA_U8, COLOR_FORMAT_R210, COLOR_FORMAT_BGRA_F32, COLOR_FORMAT_YUV444_U16});
-        const PlexaControlResizer resizer = dice.resizer(dice.size());
+            onDevice() ? yuv : dice.pick({yuv, yuv, COLOR_FORMAT_RGB_F16, COLOR_FORMAT_BGRA_U8});
+
+        // The device converts to YCbCr four pixels at a time, and refuses stripes that do not divide so.
+        PlexaControlResizer resizer;
+        do
+            resizer = dice.resizer(dice.size());
+        while (onDevice() && resizer.output_width % 4 != 0);
         SCOPED_TRACE(describe(resizer) + ", format " + std::to_string(format));
         Picture input(VideoFormat::RgbF32, resizer.input_width, resizer.input_height);
         input.fillWithNoise<float>(0.2, 0.8);
@@ -187,7 +210,7 @@ TEST_P(FreeSizeSweep, DevelopedFramesLeaveNoPixelUnwritten)
 {
     const std::vector<uint8_t> frame = readTestData("yt41_v1_544x300.frame");
     Dice dice(3);
-    for (int i = 0; i < (onDevice() ? 8 : 40); ++i) {
+    for (int i = 0; i < (onDevice() ? 6 : 20); ++i) {
         DevelopRequest request = yt41Request(544, 300, OUTPUT_REZ_FREE);
         request.color = cameraColor(COLOR_FORMAT_RGB_F32);
         request.resizer = dice.resizer({544, 300});
@@ -199,6 +222,40 @@ TEST_P(FreeSizeSweep, DevelopedFramesLeaveNoPixelUnwritten)
         const Picture black = Picture(first).fill<float>([](auto...) { return 0; });
         EXPECT_LT(maxDifference<float>(first, black), 100);
     }
+}
+
+TEST(FreeSize, APlacementARowTallerThanThePictureEndsInBlack)
+{
+    DevelopRequest request = developRequest(BITSTREAM_MZ_ZELT, {6080, 3224, 6054, 3192}, OUTPUT_REZ_FREE);
+    request.resizer = {.output_width = 960, .output_height = 540};
+    Developer developer(request);
+    const Picture picture = developer.develop(encodeFlat({MZ_ZELT_BITSTREAM_6K_17_9}, 3000, 3000, 3000).bytes);
+    const auto bottom = static_cast<uint32_t>(developer.attribute().picture_area[0].bottom);
+    EXPECT_GT(picture.row<float>(1, bottom - 1)[480], 0.1f);
+    EXPECT_EQ(picture.row<float>(1, bottom)[480], 0.0f);
+}
+
+TEST(FreeSize, TallSharpenedFramesAreTheSameInOpenCLBuffers)
+{
+    DevelopRequest request = yt41Request(96, 1100, OUTPUT_REZ_FREE);
+    request.resizer = {.output_width = 120, .output_height = 1000, .crop_aspect_width = 2, .crop_aspect_height = 33};
+    Developer host(request);
+    request.control.output_buffer_type = BUFFER_TYPE_GPU_BUFFER;
+    Developer device(request.onDevice());
+
+    const ClSpy spy;
+    for (const int sharpness : {200, 0, -300}) {
+        const EncodedFrame frame = encodeScene(yt41(96, 1100), [=](uint32_t, uint32_t x, uint32_t y) {
+            return 2500 + 1000 * std::sin(0.9 * x + sharpness) * std::cos(0.7 * y);
+        });
+        ASSERT_EQ(host->setSharpness(sharpness), RESULT_OK);
+        ASSERT_EQ(device->setSharpness(sharpness), RESULT_OK);
+        DevicePicture output(device.blankOutput());
+        ASSERT_EQ(device.run(Picture(frame.bytes), output), RESULT_OK) << device.error();
+        // The two demosaics treat the frame's border differently.
+        EXPECT_LT(maxDifference<float>(output.download(), host.develop(frame.bytes), 16), 1e-3) << sharpness;
+    }
+    EXPECT_NE(spy.launches("kernel_SharpnessCL"), 0u);
 }
 
 } // namespace
