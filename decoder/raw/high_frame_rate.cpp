@@ -43,11 +43,11 @@ void interpolateLineEdgeDirected(const int32_t* above, const int32_t* below, int
 {
     constexpr int kReach = 2;
 
-    const auto plainMean = [=]<class L>(L, ptrdiff_t x) {
+    const auto plainMean = [=]<class L>(L, std::ptrdiff_t x) {
         L::store(row + x, L::shiftRight(L::add(L::add(L::load(above + x), L::load(below + x)), L::splat(1)), 1));
     };
     forEachColumn<Lanes>(0, std::min(kReach, width), plainMean);
-    forEachColumn<Lanes>(kReach, width - kReach, [=]<class L>(L, ptrdiff_t x) {
+    forEachColumn<Lanes>(kReach, width - kReach, [=]<class L>(L, std::ptrdiff_t x) {
         L::store(row + x, interpolateEdgeDirected<L>(above + x, below + x));
     });
     forEachColumn<Lanes>(std::max(kReach, width - kReach), width, plainMean);
@@ -57,7 +57,7 @@ void interpolateLineEdgeDirected(const int32_t* above, const int32_t* below, int
 template <class Lanes>
 void expandLine(const int32_t* own, const int32_t* below, int width, int32_t* row)
 {
-    forEachColumn<Lanes>(0, width, [=]<class L>(L, ptrdiff_t x) {
+    forEachColumn<Lanes>(0, width, [=]<class L>(L, std::ptrdiff_t x) {
         const auto sample = L::load(own + x);
         const auto sum =
             L::add(L::add(sample, L::load(own + x + 1)), L::add(L::load(below + x), L::load(below + x + 1)));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
 
 namespace talvo_plexa {
@@ -119,7 +120,7 @@ inline bool useSseIntegers()
 template <class Lanes, class Body>
 [[gnu::flatten]] inline void forEachColumn(int first, int end, Body body)
 {
-    ptrdiff_t x = first;
+    std::ptrdiff_t x = first;
     for (; x + Lanes::kWidth <= end; x += Lanes::kWidth)
         body(Lanes{}, x);
     for (; x < end; ++x)

@@ -44,7 +44,7 @@ struct Steps {
 template <class Lanes, class Sample>
 void updateRow(Sample* row, const Sample* low, const Sample* above, const Sample* below, int width)
 {
-    forEachColumn<Lanes>(0, width, [=]<class L>(L, ptrdiff_t x) {
+    forEachColumn<Lanes>(0, width, [=]<class L>(L, std::ptrdiff_t x) {
         L::store(row + x, Steps<L, Sample>::update(L::load(low + x), L::load(above + x), L::load(below + x)));
     });
 }
@@ -52,7 +52,7 @@ void updateRow(Sample* row, const Sample* low, const Sample* above, const Sample
 template <class Lanes, class Sample>
 void predictRow(Sample* row, const Sample* high, const Sample* above, const Sample* below, int width)
 {
-    forEachColumn<Lanes>(0, width, [=]<class L>(L, ptrdiff_t x) {
+    forEachColumn<Lanes>(0, width, [=]<class L>(L, std::ptrdiff_t x) {
         L::store(row + x, Steps<L, Sample>::predict(L::load(high + x), L::load(above + x), L::load(below + x)));
     });
 }
@@ -67,7 +67,7 @@ void inverseLift53(Sample* row, const Sample* low, const Sample* high, int width
     }
 
     // Each even sample is worked out twice, which costs less than reading it back one lane further on.
-    forEachColumn<Lanes>(1, lastHigh, [=]<class L>(L, ptrdiff_t i) {
+    forEachColumn<Lanes>(1, lastHigh, [=]<class L>(L, std::ptrdiff_t i) {
         using S = Steps<L, Sample>;
         const auto centre = L::load(high + i);
         const auto even = S::update(L::load(low + i), L::load(high + i - 1), centre);
@@ -88,27 +88,27 @@ void inverseLift53(Sample* row, const Sample* low, const Sample* high, int width
 template <class Lanes, class Sample>
 void updateGreen(Sample* row, const Sample* low, const Sample* above, const Sample* below, int width)
 {
-    const auto update = [=]<class L>(L, ptrdiff_t x, ptrdiff_t right) {
+    const auto update = [=]<class L>(L, std::ptrdiff_t x, std::ptrdiff_t right) {
         using S = Steps<L, Sample>;
         const auto around =
             S::mean(L::load(above + x), L::load(above + right), L::load(below + x), L::load(below + right));
         L::store(row + x, S::lessHalf(L::load(low + x), around));
     };
-    forEachColumn<Lanes>(0, width - 1, [=](auto lanes, ptrdiff_t x) { update(lanes, x, x + 1); });
+    forEachColumn<Lanes>(0, width - 1, [=](auto lanes, std::ptrdiff_t x) { update(lanes, x, x + 1); });
     update(typename Lanes::Tail{}, width - 1, width - 1);
 }
 
 template <class Lanes, class Sample>
 void liftGreenPair(Sample* row, const Sample* high, const Sample* above, const Sample* below, int width)
 {
-    const auto predict = [=]<class L>(L, ptrdiff_t left, ptrdiff_t x) {
+    const auto predict = [=]<class L>(L, std::ptrdiff_t left, std::ptrdiff_t x) {
         const auto own = L::load(above + x);
         const auto around =
             Steps<L, Sample>::mean(L::load(above + left), own, L::load(below + left), L::load(below + x));
         L::storeInterleaved(row + 2 * x, L::add(L::load(high + x), around), own);
     };
     predict(typename Lanes::Tail{}, 0, 0);
-    forEachColumn<Lanes>(1, width, [=](auto lanes, ptrdiff_t x) { predict(lanes, x - 1, x); });
+    forEachColumn<Lanes>(1, width, [=](auto lanes, std::ptrdiff_t x) { predict(lanes, x - 1, x); });
 }
 
 template <class Lanes, class Sample>

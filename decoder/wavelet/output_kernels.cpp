@@ -23,8 +23,8 @@ void storeLine16(uint16_t* dst, const Sample* row, int width, Gain gain)
 {
     if (gain.isUnity())
         return forEachColumn<Lanes>(0, width,
-                                    [=]<class L>(L, ptrdiff_t x) { L::storeBiased(dst + x, L::load(row + x)); });
-    forEachColumn<Lanes>(0, width, [=]<class L>(L, ptrdiff_t x) {
+                                    [=]<class L>(L, std::ptrdiff_t x) { L::storeBiased(dst + x, L::load(row + x)); });
+    forEachColumn<Lanes>(0, width, [=]<class L>(L, std::ptrdiff_t x) {
         storeWithGain<L>(dst + x, L::toFloat(L::load(row + x)) + L::Floats::splat(kBias), gain);
     });
 }
@@ -33,13 +33,13 @@ template <class Lanes, class Sample>
 void storeCodes(int16_t* codes, const Sample* row, int width, int limit)
 {
     forEachColumn<Lanes>(0, width,
-                         [=]<class L>(L, ptrdiff_t x) { L::storeClamped(codes + x, L::load(row + x), limit); });
+                         [=]<class L>(L, std::ptrdiff_t x) { L::storeClamped(codes + x, L::load(row + x), limit); });
 }
 
 template <class Lanes, class Sample, bool kPairs>
 void addGreen(int16_t* codes, const Sample* row, const int16_t* green, int width, int limit)
 {
-    forEachColumn<Lanes>(0, width, [=]<class L>(L, ptrdiff_t x) {
+    forEachColumn<Lanes>(0, width, [=]<class L>(L, std::ptrdiff_t x) {
         const auto half = L::load(row + x);
         const auto base = kPairs ? L::shiftRight(L::loadPairSums(green + 2 * x), 1) : L::load(green + x);
         L::storeClamped(codes + x, L::add(L::add(half, half), base), limit);
@@ -54,8 +54,8 @@ void applyCurve(uint16_t* dst, const int16_t* codes, int width, const uint16_t* 
         dst[x] = curve[codes[x]];
     if (gain.isUnity())
         return;
-    forEachColumn<Lanes>(0, width,
-                         [=]<class L>(L, ptrdiff_t x) { storeWithGain<L>(dst + x, L::Floats::load(dst + x), gain); });
+    forEachColumn<Lanes>(
+        0, width, [=]<class L>(L, std::ptrdiff_t x) { storeWithGain<L>(dst + x, L::Floats::load(dst + x), gain); });
 }
 
 template <class Lanes, class Sample>
