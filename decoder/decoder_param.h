@@ -4,6 +4,9 @@
 
 namespace talvo_plexa {
 
+/// Each decode level halves the picture.
+constexpr uint32_t kMaxDecodeLevel = 4;
+
 /// The decoder module's parameters. Between frames only the black level and the gains can change.
 struct DecoderParam {
     uint32_t linesPerCall = 64; ///< Rows of the mosaic, or of the reduced picture, in one stripe.

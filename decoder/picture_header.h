@@ -1,6 +1,8 @@
 // The 16 bytes that every frame starts with.
 #pragma once
 
+#include "decoder/decoder_param.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,6 @@ template <class T>
 using PerColour = std::array<T, kColourCount>;
 
 constexpr uint32_t kWaveletLevels = 3;
-constexpr uint32_t kMaxDecodeLevel = 4;
 
 constexpr uint32_t kRawVersion = 0, kZeltVersion1 = 1, kZeltVersion2 = 2;
 

@@ -23,15 +23,14 @@ public:
 
     void putUnary(int zeros) { put(1, zeros + 1); }
 
-    /// Appends what was written, padded to a whole byte, and starts anew. Returns its size.
-    size_t flushTo(Bytes& bytes)
+    /// Appends what was written, padded to a whole byte, and starts anew.
+    void flushTo(Bytes& bytes)
     {
         const size_t size = 4 * words_.size() + (pendingBits_ + 7) / 8;
         put(0, 32 - pendingBits_);
         const auto* first = reinterpret_cast<const uint8_t*>(words_.data());
         bytes.insert(bytes.end(), first, first + size);
         words_.clear();
-        return size;
     }
 
 private:
@@ -125,9 +124,14 @@ void putBandRows(BitWriter& out, const Grid& grid, const Band& band, int top, bo
     }
 }
 
+size_t unitsFor(size_t bytes)
+{
+    return (bytes + kUnit - 1) / kUnit;
+}
+
 size_t padToUnits(Bytes& bytes)
 {
-    bytes.resize((bytes.size() + kUnit - 1) / kUnit * kUnit);
+    bytes.resize(unitsFor(bytes.size()) * kUnit);
     return bytes.size() / kUnit;
 }
 
@@ -144,33 +148,65 @@ void appendRawHeader(Bytes& bytes, size_t index, size_t units)
     appendBigEndian(bytes, units, 2);
 }
 
-Bytes makePacket(const Grid& grid, int resolution, bool transformed)
+/// The groups of the tall picture.
+std::vector<const Bytes*> stretched(const std::vector<Bytes>& groups, const Stretch& stretch)
 {
-    const std::vector<Band> bands = bandsOf(resolution, transformed);
-    Bytes data, table, packet;
-    BitWriter bits, tableBits;
-    size_t groups = 0;
-    for (int top = 4; top < grid.bottom; top += 8, ++groups) {
-        for (const Band& band : bands)
-            putBandRows(bits, grid, band, top, transformed && resolution == 0);
-        const size_t size = bits.flushTo(data);
-        if (size > UINT16_MAX)
-            throw std::length_error("a line group is too noisy for its length field");
-        tableBits.put(size, 16);
-        tableBits.put(0, 4 * static_cast<int>(bands.size()));
-    }
-    tableBits.flushTo(table);
-
-    appendBigEndian(packet, padToUnits(table), 2);
-    appendBigEndian(packet, padToUnits(data), 3);
-    appendBigEndian(packet, 0x4000 | bands.size() << 6, 2);
-    appendBigEndian(packet, groups, 2);
-    packet.push_back(16);
-    padToUnits(packet);
-    append(packet, table);
-    append(packet, data);
-    return packet;
+    std::vector<const Bytes*> all;
+    for (int index = 0; index < std::ssize(groups) + stretch.addedGroups; ++index)
+        all.push_back(&groups[stretch.source(index)]);
+    return all;
 }
+
+/// A packet's header, then its line groups.
+class Packet {
+public:
+    Packet(const Grid& grid, int resolution, bool transformed, const Stretch& stretch)
+    {
+        const std::vector<Band> bands = bandsOf(resolution, transformed);
+        BitWriter bits;
+        for (int top = 4; top < grid.bottom; top += 8) {
+            for (const Band& band : bands)
+                putBandRows(bits, grid, band, top, transformed && resolution == 0);
+            bits.flushTo(coded_.emplace_back());
+            if (coded_.back().size() > UINT16_MAX)
+                throw std::length_error("a line group is too noisy for its length field");
+        }
+
+        groups_ = stretched(coded_, stretch);
+        for (const Bytes* group : groups_) {
+            bits.put(group->size(), 16);
+            bits.put(0, 4 * static_cast<int>(bands.size()));
+            dataBytes_ += group->size();
+        }
+        Bytes table;
+        bits.flushTo(table);
+
+        appendBigEndian(header_, padToUnits(table), 2);
+        appendBigEndian(header_, unitsFor(dataBytes_), 3);
+        appendBigEndian(header_, 0x4000 | bands.size() << 6, 2);
+        appendBigEndian(header_, groups_.size(), 2);
+        header_.push_back(16);
+        padToUnits(header_);
+        append(header_, table);
+    }
+    Packet(Packet&&) = default;
+
+    size_t units() const { return unitsFor(header_.size() + dataBytes_); }
+
+    void appendTo(Bytes& frame) const
+    {
+        append(frame, header_);
+        for (const Bytes* group : groups_)
+            append(frame, *group);
+        padToUnits(frame);
+    }
+
+private:
+    Bytes header_;
+    std::vector<Bytes> coded_;
+    std::vector<const Bytes*> groups_;
+    size_t dataBytes_ = 0;
+};
 
 } // namespace
 
@@ -182,7 +218,7 @@ void appendBigEndian(Bytes& bytes, uint64_t value, int count)
         bytes.push_back(static_cast<uint8_t>(value >> 8 * count));
 }
 
-void writeRawSlices(const SubImages& colours, Bytes& frame)
+void writeRawSlices(const SubImages& colours, const Stretch& stretch, Bytes& frame)
 {
     std::vector<const Grid*> order = {&colours[0][0], &colours[1][0], &colours[2][0]};
     for (const std::vector<Grid>& colour : colours) {
@@ -191,8 +227,9 @@ void writeRawSlices(const SubImages& colours, Bytes& frame)
     }
 
     BitWriter bits;
+    std::vector<Bytes> payloads;
     for (int slice = 0; 8 * slice < order[0]->bottom; ++slice) {
-        Bytes payload;
+        Bytes& payload = payloads.emplace_back();
         for (size_t position = 0; position < order.size(); ++position) {
             const bool transformed = position < colours.size();
             for (int resolution = 0; resolution < (transformed ? 4 : 1); ++resolution) {
@@ -204,38 +241,44 @@ void writeRawSlices(const SubImages& colours, Bytes& frame)
             appendRawHeader(payload, position, padToUnits(data));
             append(payload, data);
         }
-        appendRawHeader(frame, slice, 1 + padToUnits(payload));
-        append(frame, payload);
+    }
+    for (size_t slice = 0; const Bytes* payload : stretched(payloads, stretch)) {
+        appendRawHeader(frame, slice++, 1 + unitsFor(payload->size()));
+        append(frame, *payload);
     }
 }
 
-void writeZeltLayers(const SubImages& colours, const std::array<int16_t, 6>& matrixTerms, Bytes& frame)
+void writeZeltLayers(const SubImages& colours, const Stretch& stretch, const std::array<int16_t, 6>& matrixTerms,
+                     Bytes& frame)
 {
-    std::array<std::vector<Bytes>, 5> layers;
+    std::array<std::vector<Packet>, 5> layers;
     for (int resolution = 0; resolution < 4; ++resolution) {
         for (const std::vector<Grid>& colour : colours)
-            layers[resolution].push_back(makePacket(colour[0], resolution, true));
+            layers[resolution].emplace_back(colour[0], resolution, true, stretch);
     }
-    layers[4].push_back(makePacket(colours[0][1], 0, false));
+    layers[4].emplace_back(colours[0][1], 0, false, stretch);
 
     Bytes records;
-    for (const std::vector<Bytes>& parts : layers) {
+    size_t allUnits = 0;
+    for (const std::vector<Packet>& parts : layers) {
         size_t units = 0;
         records.push_back(static_cast<uint8_t>(parts.size()));
-        for (const Bytes& part : parts) {
-            appendBigEndian(records, part.size() / kUnit, 3);
-            units += part.size() / kUnit;
+        for (const Packet& part : parts) {
+            appendBigEndian(records, part.units(), 3);
+            units += part.units();
         }
         padToUnits(records);
         appendBigEndian(frame, units, 3);
+        allUnits += units;
     }
     appendBigEndian(frame, 0, 5);
     for (const int16_t term : matrixTerms)
         appendBigEndian(frame, static_cast<uint16_t>(term), 2);
     append(frame, records);
-    for (const std::vector<Bytes>& parts : layers) {
-        for (const Bytes& part : parts)
-            append(frame, part);
+    frame.reserve(frame.size() + allUnits * kUnit);
+    for (const std::vector<Packet>& parts : layers) {
+        for (const Packet& part : parts)
+            part.appendTo(frame);
     }
 }
 

@@ -2,6 +2,7 @@
 // in the sub-image, where a coefficient's position tells its band.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +33,31 @@ struct Grid {
 /// The sub-images of green, red and blue; each colour's first one is transformed.
 using SubImages = std::array<std::vector<Grid>, 3>;
 
+/// A picture that repeats every `kPeriod` groups of eight rows has line groups and slices that repeat too, away from
+/// its edges. So a short picture can be coded in place of a tall one, and stretched.
+struct Stretch {
+    static constexpr int kPeriod = 6, kEdge = 4;
+
+    /// The most that can be left out of a sub-image of `height` rows.
+    static Stretch forHeight(int height) { return {std::max(height / 8 - 2 * kEdge - kPeriod, 0) / kPeriod * kPeriod}; }
+
+    /// The short picture's group that stands for one of the tall picture's; or its row, given the rows of a group.
+    int source(int index, int perGroup = 1) const
+    {
+        const int edge = kEdge * perGroup, added = addedGroups * perGroup;
+        return index < edge           ? index
+               : index < edge + added ? edge + (index - edge) % (kPeriod * perGroup)
+                                      : index - added;
+    }
+
+    int addedGroups = 0;
+};
+
 void appendBigEndian(Bytes& bytes, uint64_t value, int count);
 
 /// Both append to a picture header.
-void writeRawSlices(const SubImages& colours, Bytes& frame);
-void writeZeltLayers(const SubImages& colours, const std::array<int16_t, 6>& matrixTerms, Bytes& frame);
+void writeRawSlices(const SubImages& colours, const Stretch& stretch, Bytes& frame);
+void writeZeltLayers(const SubImages& colours, const Stretch& stretch, const std::array<int16_t, 6>& matrixTerms,
+                     Bytes& frame);
 
 } // namespace talvo_plexa::test

@@ -171,6 +171,15 @@ public:
         return encodePlanes(std::move(planes));
     }
 
+    /// The same, but a tall mosaic repeats its first rows, which is much faster.
+    template <class CodeAt>
+    EncodedFrame encodeRepeating(CodeAt codeAt)
+    {
+        stretch_ = Stretch::forHeight(static_cast<int>(format_.height / 2));
+        const uint32_t period = stretch_.addedGroups == 0 ? UINT32_MAX : 8 * Stretch::kPeriod;
+        return encode([&](uint32_t plane, uint32_t x, uint32_t y) { return codeAt(plane, x, y % period); });
+    }
+
 private:
     int across(uint32_t plane) const { return plane == kGreenPlane || isDoubleBayer() ? 2 : 1; }
     int down(uint32_t plane) const { return plane == kGreenPlane && isDoubleBayer() ? 2 : 1; }
@@ -179,7 +188,8 @@ private:
     {
         const int width = static_cast<int>(format_.width / 2), height = static_cast<int>(format_.height / 2);
         const int rowsOfFirstGroup = (height / 2 + 7) % 8 + 1;
-        return {width * across(plane), height * down(plane), isZelt() ? 12 - rowsOfFirstGroup : 0};
+        return {width * across(plane), (height - 8 * stretch_.addedGroups) * down(plane),
+                isZelt() ? 12 - rowsOfFirstGroup : 0};
     }
 
     void invertCurve()
@@ -230,6 +240,26 @@ private:
         return picture;
     }
 
+    Picture stretched(Picture picture) const
+    {
+        if (stretch_.addedGroups == 0)
+            return picture;
+        const auto rowsPerGroup = [&](uint32_t p) {
+            return format_.planesLevel == 0 ? 8 * down(p) : 16 >> format_.planesLevel;
+        };
+        VideoBufferDesc shape = picture.desc();
+        for (uint32_t p = 0; p < kMaxPlanes; ++p)
+            shape.plane[p].height += stretch_.addedGroups * rowsPerGroup(p);
+
+        Picture tall(shape);
+        for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+            for (uint32_t y = 0; y < tall.height(p); ++y)
+                std::copy_n(picture.row<uint16_t>(p, stretch_.source(static_cast<int>(y), rowsPerGroup(p))),
+                            tall.width(p), tall.row<uint16_t>(p, y));
+        }
+        return tall;
+    }
+
     VideoFormat mosaicFormat() const
     {
         if (format_.type == KA9RAW_BITSTREAM_HFR)
@@ -246,7 +276,7 @@ private:
                                  [](int32_t& sample, int32_t green) { sample = (sample - green) >> 1; });
         }
         if (format_.planesLevel == 0)
-            frame.planes = render(mosaicFormat(), planes);
+            frame.planes = stretched(render(mosaicFormat(), planes));
 
         const auto split = [&](uint32_t p) {
             return isZelt() && p == kGreenPlane ? splitGreenPairs(planes[p])
@@ -260,7 +290,7 @@ private:
             if (level == format_.planesLevel) {
                 for (const size_t colour : {1, 0, 2})
                     planes.push_back(subsample(colours[colour][0], 0, 0, step, step));
-                frame.planes = render(VideoFormat::RgbU16, planes);
+                frame.planes = stretched(render(VideoFormat::RgbU16, planes));
             }
             for (size_t colour = 0; colour < colours.size() && level < 4; ++colour) {
                 liftRows(colours[colour][0], step);
@@ -269,9 +299,9 @@ private:
         }
 
         if (isZelt())
-            writeZeltLayers(colours, format_.matrixTerms, frame.bytes);
+            writeZeltLayers(colours, stretch_, format_.matrixTerms, frame.bytes);
         else
-            writeRawSlices(colours, frame.bytes);
+            writeRawSlices(colours, stretch_, frame.bytes);
         return frame;
     }
 
@@ -295,6 +325,7 @@ private:
     const CodedType* coded_;
     std::span<const uint16_t> curve_;
     int32_t limit_ = 32768;
+    Stretch stretch_;
     std::vector<int32_t> nearestCode_;
 };
 
@@ -332,7 +363,7 @@ EncodedFrame encodeFlat(const FrameFormat& format, double red, double green, dou
 {
     Encoder encoder(format);
     const PerPlane<int32_t> codes = {encoder.toCode(red), encoder.toCode(green), encoder.toCode(blue)};
-    return encoder.encode([&](uint32_t plane, uint32_t, uint32_t) { return codes[plane]; });
+    return encoder.encodeRepeating([&](uint32_t plane, uint32_t, uint32_t) { return codes[plane]; });
 }
 
 EncodedFrame encodeNoisy(const FrameFormat& format, uint32_t seed)
@@ -351,7 +382,7 @@ EncodedFrame encodePatchwork(const FrameFormat& format, uint32_t seed)
 {
     Encoder encoder(format);
     const int32_t limit = encoder.limit();
-    return encoder.encode([&](uint32_t plane, uint32_t x, uint32_t y) {
+    return encoder.encodeRepeating([&](uint32_t plane, uint32_t x, uint32_t y) {
         const uint32_t patch = hash(sampleKey(seed + 1, 0, x / 64, y / 16));
         const int32_t amplitude = limit >> patch % 32;
         return noise(patch + plane, limit) + noise(sampleKey(seed, plane, x, y), amplitude);

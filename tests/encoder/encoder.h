@@ -52,7 +52,8 @@ EncodedFrame encodeFlat(const FrameFormat& format, double red, double green, dou
 /// A gentle ramp with as much noise as takes about 3 bits a sample.
 EncodedFrame encodeNoisy(const FrameFormat& format, uint32_t seed = 0);
 
-/// Patches from flat to violently noisy, which need zero runs and all group widths.
+/// Patches from flat to violently noisy, which need zero runs and all group widths. Like a flat frame, it is made
+/// quickly at any size, since a tall one repeats its rows.
 EncodedFrame encodePatchwork(const FrameFormat& format, uint32_t seed = 0);
 
 } // namespace talvo_plexa::test
