@@ -137,10 +137,6 @@ void ColorConv::setOutputDataRange(const IVideoBuffer& src, IVideoBuffer& dst) c
 {
     const uint32_t firstRow = src.getDataLineOffset(0), rows = src.getDataLines(0);
     dst.setStripe(head_.flip_v ? src.getPlaneHeight(0) - firstRow - rows : firstRow, rows, src.isEndOfFrame());
-    for (uint32_t p = getPlaneCount(dst.getFormat()); p < kMaxPlanes; ++p) {
-        dst.setDataSize(p, 0);
-        dst.setDataOffset(p, 0);
-    }
 }
 
 } // namespace

@@ -15,15 +15,6 @@ bool hasEqualPlanes(const VideoBufferDesc& desc)
     });
 }
 
-void propagateDataSizes(const IVideoBuffer& src, IVideoBuffer& dst)
-{
-    dst.setStripe(src.getDataLineOffset(0), src.getDataLines(0), src.isEndOfFrame());
-    for (uint32_t p = getPlaneCount(dst.getFormat()); p < kMaxPlanes; ++p) {
-        dst.setDataSize(p, 0);
-        dst.setDataOffset(p, 0);
-    }
-}
-
 } // namespace
 
 ModuleStatus Yuv422ConvBase::getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info)
@@ -77,7 +68,7 @@ ModuleStatus Yuv422ConvBase::process(cl_command_queue queue, IVideoBuffer* src, 
     if (!dst->canHoldStripe(src->getDataLineOffset(0), src->getDataLines(0)))
         return ModuleStatus::InvalidState;
 
-    propagateDataSizes(*src, *dst);
+    dst->setStripe(src->getDataLineOffset(0), src->getDataLines(0), src->isEndOfFrame());
     if (src->getDataLines(0) != 0)
         TALVO_PLEXA_TRY(convert(queue, *src, *dst));
     if (src->isEndOfFrame())

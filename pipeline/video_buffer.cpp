@@ -4,9 +4,10 @@ namespace talvo_plexa {
 
 void IVideoBuffer::setStripe(uint32_t firstRow, uint32_t rows, bool endOfFrame)
 {
-    for (uint32_t p = 0; p < getPlaneCount(getFormat()); ++p) {
-        setDataOffset(p, firstRow * lineBytes(p));
-        setDataSize(p, rows * lineBytes(p));
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        const uint32_t line = p < getPlaneCount(getFormat()) ? lineBytes(p) : 0;
+        setDataOffset(p, firstRow * line);
+        setDataSize(p, rows * line);
     }
     setEndOfFrame(endOfFrame);
 }

@@ -1,6 +1,5 @@
 // An OpenCL device against the CPU, and 4:2:2 output on both, wherever the caller keeps its pictures.
-#include "tests/api/host.h"
-#include "tests/colorconv/color_model.h"
+#include "tests/api/public_look.h"
 #include "tests/encoder/encoder.h"
 
 #include <gtest/gtest.h>
@@ -51,45 +50,23 @@ double maxCodeDifference(const Picture& a, const Picture& b, uint32_t width)
     return largest;
 }
 
-/// Video levels, and a curve, a matrix, a cube and a CDL from `look`.
-void grade(PlexaControlColorConv& color, const TestLook& look)
-{
-    const ColorConvAdjustmentParam stages = look.adjustment(toVideoFormat(COLOR_FORMAT{color.input_format}),
-                                                            toVideoFormat(COLOR_FORMAT{color.output_format}));
-    color.in_black = stages.in_black;
-    color.in_white = stages.in_white;
-    color.out_black = stages.out_black;
-    color.out_white = stages.out_white;
-
-    color.log2lin_lut1d_enable = color.ict_matrix33_enable = color.ict_lut3d_enable = color.asccdl_enable = true;
-    color.log2lin_lut1d_table_r = const_cast<float*>(stages.lin2log_lut1d.table_r);
-    color.log2lin_lut1d_table_b = const_cast<float*>(stages.lin2log_lut1d.table_b);
-    color.ict_lut3d_table = const_cast<float*>(stages.ict_lut3d.table);
-    color.ict_lut3d_size = stages.ict_lut3d.size;
-    color.log2lin_lut1d_in_max = color.ict_lut3d_in_max = 1.0f;
-    std::ranges::copy(stages.ict_matrix33.coefficients, color.ict_matrix33);
-    color.asccdl_norm = color.slope_r = color.slope_g = color.power_g = 1.0f;
-    color.slope_b = color.power_r = color.power_b = color.sat = 1.2f;
-}
-
 TEST(OpenCLAdjustment, AgreesWithTheCpuWithinOneCode)
 {
     const struct {
         COLOR_FORMAT input, output;
-        uint32_t width, height;
+        uint32_t width;
     } cases[] = {
-        {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_BGRA_F32, 37, kTall},
-        {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_R210, 64, kTall},
-        {COLOR_FORMAT_RGB_F32, COLOR_FORMAT_YUV444_U16, 20, kTall},
-        {COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_BGRA_U8, 18, kTall},
-        {COLOR_FORMAT_V210, COLOR_FORMAT_BGRA_U8, 52, kTall}, // Rows padded to 96 pixels.
+        {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_BGRA_F32, 37},
+        {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_R210, 64},
+        {COLOR_FORMAT_RGB_F32, COLOR_FORMAT_YUV444_U16, 20},
+        {COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_BGRA_U8, 18},
+        {COLOR_FORMAT_V210, COLOR_FORMAT_BGRA_U8, 52}, // Rows padded to 96 pixels.
     };
-    const TestLook look;
-    for (const auto& [from, to, width, height] : cases) {
-        AdjustRequest request = adjustRequest(width, height, from, to);
+    const PublicLook look;
+    for (const auto& [from, to, width] : cases) {
+        AdjustRequest request = look.request(width, kTall, from, to);
         request.control.output_origin = ORIGIN_BOTTOM_RIGHT;
-        grade(*request.color, look);
-        const Picture input = noisePicture(toVideoFormat(from), width, height);
+        const Picture input = noisePicture(toVideoFormat(from), width, kTall);
         const Picture expected = Adjuster(request).adjust(input);
 
         for (const BUFFER_TYPE memory : {BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER, BUFFER_TYPE_GPU_IMAGE}) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <pthread.h>
 
 namespace talvo_plexa::test {
 namespace {
@@ -179,6 +180,23 @@ TEST_P(Yuv422, RefusesOtherFormatsAndChanges)
 INSTANTIATE_TEST_SUITE_P(, Yuv422,
                          testing::Values(BackEnd::Scalar, BackEnd::Sse2, BackEnd::OpenCL, BackEnd::CallersClBuffer),
                          testing::PrintToStringParamName());
+
+TEST(CpuYuv422, AWorkerThatCannotStartFailsInitialization)
+{
+    TestChain chain(Picture(Yuv444U16, 4, 2), {.copyInput = false});
+    chain.add("CpuYuv422Conv", createCpuYuv422Conv(), BufferType::Host, Yuv422ConvParam{});
+
+    pthread_attr_t usual, impossible;
+    pthread_getattr_default_np(&usual);
+    pthread_attr_init(&impossible);
+    pthread_attr_setstacksize(&impossible, size_t{1} << 60);
+    pthread_setattr_default_np(&impossible);
+    const ModuleStatus status = chain.initialize();
+    pthread_setattr_default_np(&usual);
+
+    EXPECT_EQ(status, ModuleStatus::InvalidState);
+    EXPECT_EQ(chain.error(), "CpuYuv422Conv: Failed to init CPU processing");
+}
 
 TEST(OpenCLYuv422, ReportsFailingCallsAndLeaksNothing)
 {
