@@ -108,9 +108,14 @@ const char* getResolutionName(uint32_t resolution)
     return resolutionInfo(resolution).name;
 }
 
-Size getRaster(uint32_t resolution)
+uint32_t getOutputWidth(uint32_t resolution)
 {
-    return resolutionInfo(resolution).raster;
+    return resolutionInfo(resolution).raster.width;
+}
+
+uint32_t getOutputHeight(uint32_t resolution)
+{
+    return resolutionInfo(resolution).raster.height;
 }
 
 Size getFrameSize(uint32_t resolution)

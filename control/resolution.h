@@ -14,15 +14,12 @@ inline constexpr uint32_t kMaxDesqueezeIndex = 6;
 bool isKnownResolution(uint32_t resolution);
 const char* getResolutionName(uint32_t resolution);
 
-/// Empty for the level resolutions, the free one and unknown values.
-Size getRaster(uint32_t resolution);
-inline uint32_t getOutputWidth(uint32_t resolution)
+/// 0 for the level resolutions, the free one and unknown values.
+uint32_t getOutputWidth(uint32_t resolution);
+uint32_t getOutputHeight(uint32_t resolution);
+inline Size getRaster(uint32_t resolution)
 {
-    return getRaster(resolution).width;
-}
-inline uint32_t getOutputHeight(uint32_t resolution)
-{
-    return getRaster(resolution).height;
+    return {getOutputWidth(resolution), getOutputHeight(resolution)};
 }
 
 /// The aspect to which the picture is cropped when the caller gives no resizer control; empty for none.
