@@ -624,7 +624,8 @@ public:
     /// other modes are invalid.
     virtual int isDeviceSupported(DEVICE_MODE mode, void* device, bool* supported) const;
 
-    /// Checks a configuration as initialize() would, and describes its output without acquiring anything.
+    /// Checks a configuration and describes its output, without acquiring anything. initialize() can still fail for
+    /// lack of resources, or for a YT41 size beyond what the stages handle.
     virtual int getAttribute(const PlexaControl6* control, PlexaAttribute* attribute) const;
     virtual int getAttribute(const PlexaControl5* control, PlexaAttribute* attribute) const;
 
