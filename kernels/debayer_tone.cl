@@ -15,11 +15,11 @@
 
 #define GAMMA 2.2222223f
 #define TABLE_STEPS 256.0f
-#define FROM_CURVE(value) exp2(GAMMA* log2(value))
+#define FROM_CURVE(value) exp2(log2(value) * GAMMA)
 
 float toCurve(float code)
 {
-    return powr(code, 1.0f / GAMMA);
+    return exp2(log2(code) / GAMMA);
 }
 
 #elif TONE_CURVE == TONE_LOGARITHMIC
