@@ -57,7 +57,8 @@ kernel void kernel_simple_debayer_single(SIMPLE_PARAMETERS, uint width, uint hei
 
     // With an item for each pixel this is one turn; with one for each column, a turn for each row.
     for (uint pixel = id; pixel < width * height; pixel += real_items) {
-        const uint3 v = innerPosition(pixel / width, height), h = innerPosition(pixel % width, width);
+        const uint3 v = innerPosition(pixel / width, height);
+        const uint3 h = innerPosition(pixel % width, width & ~1u); // An odd last column has no red or blue.
         global const ushort* row = greens + v.y / 2 * width;
         uint green = row[h.y];
         if (((v.y + h.y) & 1) == 0)
