@@ -2,7 +2,7 @@
 //
 // resize/resizer_program.cpp puts definitions in front of this text: RESIZER_NAME, MAX_BAND, MAX_TAPS, the ORDER_
 // values, and for both the COLUMN_ and the ROW_ filter its INPUTS, OUTPUTS, TAPS, CLAMPS_RINGING and PHASES.
-// FLOAT_INPUT comes with the build options.
+// Of the macros in the build options only FLOAT_INPUT matters: the text is the same for every vendor.
 
 #pragma OPENCL FP_CONTRACT OFF
 
