@@ -18,7 +18,7 @@ int ChainBuilder::build(FILE* clProfile)
     VideoBufferDesc output;
     TALVO_PLEXA_CHECK(chain_.toResult(chain_.pipeline.prepare(&memory, &output), error_));
     memory.hostBytes += chain_.colorOpt.getRequiredMemory(param_.process_mode);
-    return fillAttribute(chain_.attribute, memory, output, param_.scaling.placement, error_);
+    return fillAttribute(chain_.attribute, memory, output, pictureArea_, error_);
 }
 
 void ChainBuilder::configure(FILE* clProfile)

@@ -74,6 +74,7 @@ private:
     const PlexaParam& param_;
     Chain& chain_;
     ErrorText& error_;
+    IntRect pictureArea_ = param_.scaling.placement; ///< Within the planes that the chain delivers.
 };
 
 } // namespace talvo_plexa

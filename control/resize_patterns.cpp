@@ -1,5 +1,6 @@
 #include "control/resize_patterns.h"
 
+#include "control/one_of.h"
 #include "control/resolution.h"
 
 namespace talvo_plexa {
@@ -100,6 +101,21 @@ std::optional<uint32_t> getPreResizeMode(const BitstreamFormat& format, uint32_t
     if (format.isFullSize4K() && debayerQuality == DEBAYER_HIGH_QUALITY && isDesqueezedHd(resolution))
         return k4KTo2K;
     return std::nullopt;
+}
+
+bool suitsDevelopResizer(const BitstreamFormat& format, uint32_t resolution, uint32_t debayerQuality,
+                         uint32_t decodeLevel)
+{
+    const uint32_t pattern = getDevelopResizeMode(format, resolution, debayerQuality);
+    if (getPreResizeMode(format, resolution, debayerQuality) ||
+        !isOneOf(pattern, kCrop2K, kCrop1K, kHdDesqueeze130, kHdDesqueeze200))
+        return true;
+    return format.getActiveHeight(decodeLevel) < 2 * getOutputHeight(equivalentRaster(format, resolution));
+}
+
+std::optional<Size> getImposedSize(uint32_t pattern)
+{
+    return pattern == kCrop4K ? std::optional(getRaster(OUTPUT_REZ_4K)) : std::nullopt;
 }
 
 std::optional<uint32_t> getAdjustResizeMode(uint32_t inputResolution, uint32_t outputResolution)

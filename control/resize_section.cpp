@@ -111,9 +111,19 @@ int ChainBuilder::addBicubic(Size frame, const ResizeRects& rects)
 int ChainBuilder::addDevelopResizer()
 {
     const uint32_t resolution = param_.output_resolution, quality = param_.debayer_quality;
+    if (!suitsDevelopResizer(param_.format, resolution, quality, getDecodeLevel(param_)))
+        return error_.fail(RESULT_INVALID_PARAMETER, "Fixed-ratio resize from %s to %s not supported",
+                           param_.format.getTypeName(), getResolutionName(resolution));
     if (const auto pattern = getPreResizeMode(param_.format, resolution, quality))
         TALVO_PLEXA_CHECK(addFixedResizer(*pattern, param_.inputLevels()));
-    return addFixedResizer(getDevelopResizeMode(param_.format, resolution, quality), param_.inputLevels());
+
+    const uint32_t pattern = getDevelopResizeMode(param_.format, resolution, quality);
+    if (const auto size = getImposedSize(pattern)) {
+        // The letterbox rows are painted all the same.
+        pictureArea_.width = static_cast<int32_t>(size->width) - 2 * pictureArea_.x;
+        pictureArea_.height += static_cast<int32_t>(size->height) - static_cast<int32_t>(param_.scaling.output.height);
+    }
+    return addFixedResizer(pattern, param_.inputLevels());
 }
 
 int ChainBuilder::addAdjustResizer()
