@@ -1,0 +1,218 @@
+// Whatever fails, and wherever: the right code, nothing left behind, and a handle that goes on working.
+// Memory that is left behind shows in the AddressSanitizer build.
+
+#include "tests/support/process.h"
+#include "tests/system/jobs.h"
+#include "tests/system/resources.h"
+
+#include <gmock/gmock.h>
+
+#include <malloc.h>
+
+namespace talvo_plexa::test {
+namespace {
+
+using enum JobKind;
+using testing::AnyOf;
+
+class WithJob : public testing::TestWithParam<JobChoice> {
+protected:
+    void SetUp() override
+    {
+        job = makeJob(GetParam());
+        const ClSpy firstFrame;
+        expected = frameOfNewChain();
+        ASSERT_EQ(firstFrame.launches() != 0, GetParam().onDevice);
+        threads_ = countThreads();
+        spy_.emplace();
+    }
+
+    void TearDown() override
+    {
+        job->deinitialize();
+        EXPECT_EQ(frameOfNewChain(), expected);
+        EXPECT_EQ(spy_->leakedReferences(), 0);
+        EXPECT_EQ(countThreads(), threads_);
+    }
+
+    Picture frame()
+    {
+        job->output = Picture(job->output.desc());
+        EXPECT_EQ(job->run(), RESULT_OK) << job->error();
+        return job->output;
+    }
+
+    Picture frameOfNewChain()
+    {
+        EXPECT_EQ(job->initialize(), RESULT_OK) << job->error();
+        Picture picture = frame();
+        job->deinitialize();
+        return picture;
+    }
+
+    std::unique_ptr<Job> job;
+    Picture expected;
+
+private:
+    size_t threads_ = 0;
+    std::optional<ClSpy> spy_;
+};
+
+/// Runs `operation` with its first request for the resource refused, then its second, until it gets all it asks for.
+template <class Operation, class Check>
+void withEachShortage(Resource resource, Operation operation, Check check)
+{
+    for (size_t granted = 0;; ++granted) {
+        std::optional<Shortage> shortage(std::in_place, resource, granted);
+        const int result = operation();
+        const bool happened = shortage->happened();
+        shortage.reset();
+        if (!happened) {
+            EXPECT_EQ(result, RESULT_OK);
+            return;
+        }
+        SCOPED_TRACE("after " + std::to_string(granted) + " were granted");
+        check(result);
+    }
+}
+
+/// The same for OpenCL calls. One whose failure the library can work around may end in success.
+template <class Operation, class Check>
+void withEachClFailure(Operation operation, Check check)
+{
+    for (size_t call = 0;; ++call) {
+        std::optional<ClFailure> failure(std::in_place, "", call);
+        const int result = operation();
+        const std::string failed = failure->failedCall();
+        failure.reset();
+        if (failed.empty()) {
+            EXPECT_EQ(result, RESULT_OK);
+            return;
+        }
+        SCOPED_TRACE(failed + ", call " + std::to_string(call));
+        check(result, failed);
+    }
+}
+
+using Shortages = WithJob;
+
+TEST_P(Shortages, OfMemoryFailQueriesAndInitialisationCleanly)
+{
+    const auto outOfMemory = [&](int result) {
+        // A stage whose engine does not start calls that an internal error, whatever the reason.
+        const bool engineFailed = job->error().find(": Failed to init CPU") != std::string::npos;
+        EXPECT_THAT(result, AnyOf(RESULT_OUT_OF_MEMORY, engineFailed ? RESULT_INTERNAL_ERROR : RESULT_OUT_OF_MEMORY))
+            << job->error();
+        ASSERT_FALSE(job->isInitialized());
+    };
+    withEachShortage(
+        Resource::Memory, [&] { return job->getAttribute(); }, outOfMemory);
+    withEachShortage(
+        Resource::Memory, [&] { return job->initialize(); }, outOfMemory);
+}
+
+TEST_P(Shortages, OfThreadsFailInitialisationCleanly)
+{
+    withEachShortage(
+        Resource::Thread, [&] { return job->initialize(); },
+        [&](int result) {
+            EXPECT_THAT(result, AnyOf(RESULT_OUT_OF_MEMORY, RESULT_INTERNAL_ERROR)) << job->error();
+            ASSERT_FALSE(job->isInitialized());
+        });
+}
+
+TEST_P(Shortages, CannotTouchAFrameWhichAsksForNothing)
+{
+    ASSERT_EQ(job->initialize(), RESULT_OK);
+    const size_t memory = countRequests(Resource::Memory), threads = countRequests(Resource::Thread);
+    const int results = job->run() | job->run();
+    EXPECT_EQ(countRequests(Resource::Memory), memory);
+    EXPECT_EQ(countRequests(Resource::Thread), threads);
+    EXPECT_EQ(results, RESULT_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Shortages,
+                         testing::Values(JobChoice{SmallDevelopment}, JobChoice{SmallAdjustment}, JobChoice{FixedRatio},
+                                         JobChoice{DoubleBayer}, JobChoice{SmallDevelopment, true}),
+                         testing::PrintToStringParamName());
+
+TEST(Shortage, OfMemoryGivesANullHandle)
+{
+    const auto check = []<class Handle>(Handle* (*create)()) {
+        withEachShortage(
+            Resource::Memory,
+            [&] { return Owned<Handle>(create(), Handle::destroy) ? RESULT_OK : RESULT_OUT_OF_MEMORY; },
+            [](int result) { EXPECT_EQ(result, RESULT_OUT_OF_MEMORY); });
+    };
+    check(TalvoPlexa::create);
+    check(TalvoPlexaInternal::create);
+    check(ColorAdjustment::create);
+}
+
+using FailingInitialisation = WithJob;
+
+TEST_P(FailingInitialisation, EndsCleanlyAtAnyCall)
+{
+    withEachClFailure(
+        [&] { return job->initialize(); },
+        [&](int result, const std::string& call) {
+            EXPECT_EQ(job->isInitialized(), result == RESULT_OK);
+            if (result == RESULT_OK) {
+                // A cached binary is optional, and so is what a device says about itself.
+                EXPECT_THAT(call, AnyOf("clCreateProgramWithBinary", "clBuildProgram", "clGetDeviceInfo"));
+            } else {
+                EXPECT_THAT(result, AnyOf(RESULT_OPENCL_ERROR, RESULT_OPENCL_ALLOC_ERROR)) << job->error();
+            }
+            job->deinitialize();
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailingInitialisation,
+                         testing::Values(JobChoice{SmallDevelopment, true}, JobChoice{SmallAdjustment, true},
+                                         JobChoice{FixedRatio, true}, JobChoice{DoubleBayer, true}),
+                         testing::PrintToStringParamName());
+
+using FailingFrame = WithJob;
+
+TEST_P(FailingFrame, IsReportedAndTheNextIsWhole)
+{
+    ASSERT_EQ(job->initialize(), RESULT_OK);
+    frame();
+    withEachClFailure([&] { return job->run(); },
+                      [&](int result, const std::string& call) {
+                          // The framework reports a failed transfer, flush or margin refresh as an internal error.
+                          EXPECT_THAT(result, AnyOf(RESULT_OPENCL_ERROR, RESULT_INTERNAL_ERROR));
+                          // The arguments of one launch all fail alike, and there are many.
+                          if (call != "clSetKernelArg") {
+                              ASSERT_EQ(frame(), expected);
+                          }
+                      });
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailingFrame,
+                         testing::Values(JobChoice{SmallDevelopment, true}, JobChoice{SmallAdjustment, true}),
+                         testing::PrintToStringParamName());
+
+using LongRun = WithJob;
+
+TEST_P(LongRun, KeepsMemoryFlat)
+{
+    ASSERT_EQ(job->initialize(), RESULT_OK);
+    const auto bytesAfter = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+            EXPECT_EQ(job->run(), RESULT_OK);
+        return mallinfo2().uordblks;
+    };
+    const size_t settled = bytesAfter(20);
+    const ClSpy spy;
+    // The runtime's allocator caches come and go; one lost event a frame would be several times this.
+    constexpr size_t kSlack = 64 << 10;
+    EXPECT_LT(bytesAfter(1000), settled + kSlack);
+    EXPECT_EQ(spy.leakedReferences(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LongRun, testing::Values(JobChoice{SmallDevelopment}, JobChoice{SmallAdjustment, true}),
+                         testing::PrintToStringParamName());
+
+} // namespace
+} // namespace talvo_plexa::test
