@@ -55,7 +55,9 @@ std::optional<VideoBufferDesc> describeOutput(const DecoderParam& param, int pro
         return desc;
 
     auto& [red, green, blue] = desc->plane;
-    red = blue = {green.size / 2, doubleBayer ? param.width : param.width / 2, param.height / 2};
+    // Half of green's bytes, in whole rows also when the width is odd.
+    const uint32_t width = doubleBayer ? param.width : param.width / 2;
+    red = blue = {param.linesPerCall / 2 * getLineBytes(mosaic, width, 0), width, param.height / 2};
     if (!doubleBayer)
         green.height /= 2;
     return desc;

@@ -40,6 +40,13 @@ TEST(DecoderModule, DescribesItsStripes)
     }
 }
 
+TEST(DecoderModule, StripesOfAnOddWidthHoldTheSameWholeRowsInEveryPlane)
+{
+    const DecoderRig rig(fullSize(769, 5, 100));
+    EXPECT_EQ(rig.info().desc.plane[0], (PlaneDesc{32 * 4, 2, 50}));
+    EXPECT_EQ(rig.info().desc.plane[1], (PlaneDesc{32 * 10, 5, 50}));
+}
+
 TEST(DecoderModule, RefusesWhatItCannotDecode)
 {
     const auto with = [](DecoderParam param, uint32_t DecoderParam::*field, uint32_t value) {
