@@ -44,7 +44,8 @@ public:
     }
     uint32_t oneOf(std::initializer_list<uint32_t> values)
     {
-        return rarely() ? bytes_.ConsumeIntegral<uint32_t>() : bytes_.PickValueInArray(values);
+        return rarely() ? bytes_.ConsumeIntegral<uint32_t>()
+                        : values.begin()[below(static_cast<uint32_t>(values.size()))];
     }
     float real(float usual)
     {

@@ -153,18 +153,22 @@ using FailingInitialisation = WithJob;
 
 TEST_P(FailingInitialisation, EndsCleanlyAtAnyCall)
 {
-    withEachClFailure(
-        [&] { return job->initialize(); },
-        [&](int result, const std::string& call) {
-            EXPECT_EQ(job->isInitialized(), result == RESULT_OK);
-            if (result == RESULT_OK) {
-                // A cached binary is optional, and so is what a device says about itself.
-                EXPECT_THAT(call, AnyOf("clCreateProgramWithBinary", "clBuildProgram", "clGetDeviceInfo"));
-            } else {
-                EXPECT_THAT(result, AnyOf(RESULT_OPENCL_ERROR, RESULT_OPENCL_ALLOC_ERROR)) << job->error();
-            }
-            job->deinitialize();
-        });
+    const auto check = [&](int result, const std::string& call) {
+        EXPECT_EQ(job->isInitialized(), result == RESULT_OK);
+        const std::string error = job->error();
+        if (result == RESULT_OK) {
+            // A cached binary is optional, and so are the answers that only choose between variants.
+            EXPECT_THAT(call, AnyOf("clCreateProgramWithBinary", "clBuildProgram", "clGetDeviceInfo",
+                                    "clGetKernelWorkGroupInfo"));
+        } else if (result == RESULT_INTERNAL_ERROR) {
+            // These two stages have one status for whatever the device refuses.
+            EXPECT_TRUE(error.starts_with("Debayer: ") || error.starts_with("Resizer: ")) << error;
+        } else {
+            EXPECT_THAT(result, AnyOf(RESULT_OPENCL_ERROR, RESULT_OPENCL_ALLOC_ERROR)) << error;
+        }
+        job->deinitialize();
+    };
+    withEachClFailure([&] { return job->initialize(); }, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(, FailingInitialisation,
