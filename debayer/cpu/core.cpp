@@ -20,9 +20,10 @@ CoreTraits getCoreTraits(CoreKind kind)
 
 MosaicRows CoreLayout::below(const MosaicRows& src, int imageRows) const
 {
-    // Either mosaic has two greens for each red and each blue.
-    const ptrdiff_t greens = ptrdiff_t{width} * (traits.singleBayer ? imageRows / 2 : imageRows);
-    return src.advanced(greens, greens / 2);
+    // A clip's padding can make the width odd. The last column then has no samples of its own in a single-Bayer mosaic.
+    const ptrdiff_t rowPairs = imageRows / 2;
+    return traits.singleBayer ? src.advanced(rowPairs * width, rowPairs * (width / 2))
+                              : src.advanced(2 * rowPairs * width, rowPairs * width);
 }
 
 RgbRows CoreLayout::below(const RgbRows& dst, int imageRows) const

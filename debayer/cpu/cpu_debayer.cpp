@@ -73,8 +73,7 @@ ModuleStatus CpuDebayer::initialize(const CommonParam* common, const void* modul
     rowsPerGreenRow_ = isSingleBayer(mosaic) ? 2 : 1;
     frameRows_ = mosaic.plane[kGreenPlane].height * rowsPerGreenRow_;
     const uint32_t stripeRows = getGreenStripeRows(mosaic) * rowsPerGreenRow_;
-    const bool wholeCells = frameRows_ % 2 == 0 && (!isSingleBayer(mosaic) || width_ % 2 == 0);
-    if (frameRows_ == 0 || stripeRows < 2 || !wholeCells)
+    if (frameRows_ == 0 || frameRows_ % 2 != 0 || stripeRows < 2)
         return ModuleStatus::InvalidParameter;
 
     std::unique_ptr<CpuDebayerEngine> engine(new (std::nothrow) CpuDebayerEngine);

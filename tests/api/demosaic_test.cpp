@@ -18,5 +18,23 @@ TEST(Demosaic, ALastStripeShorterThanTheLatencyIsDevelopedLikeAnyOther)
     EXPECT_LT(maxDifference<float>(Developer(request).develop(frame.bytes), expected), 2e-4);
 }
 
+TEST(Demosaic, AMosaicPaddedToAnOddWidthGivesTheSamePicture)
+{
+    // With 75 active columns, the 98 stored ones are padded to 99; with 74 they are left alone.
+    const EncodedFrame frame = encodeNoisy(yt41(98, 80));
+    for (const DEBAYER_QUALITY quality : {DEBAYER_STANDARD_QUALITY, DEBAYER_HIGH_QUALITY}) {
+        const auto develop = [&](uint32_t activeWidth) {
+            DevelopRequest request = developRequest(BITSTREAM_YT41, {98, 80, activeWidth, 80});
+            request.control.debayer_quality = quality;
+            return Developer(request).develop(frame.bytes);
+        };
+        const Picture odd = develop(75), even = develop(74);
+        const Picture cut = Picture(even.desc()).fill<float>([&](uint32_t p, uint32_t x, uint32_t y) {
+            return odd.row<float>(p, y)[x];
+        });
+        EXPECT_EQ(cut, even);
+    }
+}
+
 } // namespace
 } // namespace talvo_plexa::test
