@@ -18,6 +18,21 @@ std::optional<CoreKind> chooseCore(DebayerMode mode, bool singleBayer)
     }
 }
 
+uint32_t imageRowsPerGreenRow(const VideoBufferDesc& mosaic)
+{
+    return isSingleBayer(mosaic) ? 2 : 1;
+}
+
+/// None for sizes beyond 32 bits, and for a mosaic that the cores cannot take two rows at a time.
+std::optional<VideoBufferDesc> describeOutput(const VideoBufferDesc& mosaic, DebayerMode mode)
+{
+    const uint32_t frameRows = mosaic.plane[kGreenPlane].height * imageRowsPerGreenRow(mosaic);
+    const uint32_t stripeRows = getGreenStripeRows(mosaic) * imageRowsPerGreenRow(mosaic);
+    if (frameRows == 0 || frameRows % 2 != 0 || stripeRows < 2)
+        return std::nullopt;
+    return describeDemosaiced(mosaic, mosaic.bufferType, mode);
+}
+
 MosaicRows mosaicRows(const IVideoBuffer& buffer)
 {
     return {buffer.hostData<uint16_t>(kRedPlane), buffer.hostData<uint16_t>(kGreenPlane),
@@ -40,7 +55,7 @@ ModuleStatus CpuDebayer::getOutputInfo(const CommonParam* common, const void* mo
         return ModuleStatus::InvalidParameter;
     const DebayerMode mode = static_cast<const DebayerModuleParam*>(moduleParam)->mode;
     const VideoBufferDesc& mosaic = common->srcDesc;
-    const std::optional<VideoBufferDesc> desc = describeDemosaiced(mosaic, mosaic.bufferType, mode);
+    const std::optional<VideoBufferDesc> desc = describeOutput(mosaic, mode);
     if (!desc)
         return ModuleStatus::InvalidParameter;
 
@@ -66,15 +81,13 @@ ModuleStatus CpuDebayer::initialize(const CommonParam* common, const void* modul
     const std::optional<CoreKind> kind = chooseCore(param->mode, isSingleBayer(mosaic));
     if (!kind)
         return ModuleStatus::Failed;
-    if (!describeDemosaiced(mosaic, mosaic.bufferType, param->mode))
+    if (!describeOutput(mosaic, param->mode))
         return ModuleStatus::InvalidParameter;
 
     width_ = mosaic.plane[kGreenPlane].width;
-    rowsPerGreenRow_ = isSingleBayer(mosaic) ? 2 : 1;
+    rowsPerGreenRow_ = imageRowsPerGreenRow(mosaic);
     frameRows_ = mosaic.plane[kGreenPlane].height * rowsPerGreenRow_;
     const uint32_t stripeRows = getGreenStripeRows(mosaic) * rowsPerGreenRow_;
-    if (frameRows_ == 0 || frameRows_ % 2 != 0 || stripeRows < 2)
-        return ModuleStatus::InvalidParameter;
 
     std::unique_ptr<CpuDebayerEngine> engine(new (std::nothrow) CpuDebayerEngine);
     if (!engine || !engine->initialize(*kind, static_cast<int>(width_), static_cast<int>(stripeRows), *param))
