@@ -57,6 +57,7 @@ public:
         if ((y == rect_.y0 || y % 2 != 0) && evenRow < rect_.y1) {
             update(low_, evenRow, ll_->getRow(evenRow / 2));
             update(high_, evenRow, bandRow(details_.hl, evenRow));
+            prefetchRow(bandRow(details_.hl, evenRow + 2), high_.width);
         }
         lifting_.inverseLift53(output_.row(0), finish(low_, y), finish(high_, y), window_.width());
         return output_.row(0) + window_.leftMargin();
@@ -83,6 +84,7 @@ private:
     {
         lifting_.updateRow(half.even.row(y / 2), lowPass, bandRow(half.oddBand, above(y)),
                            bandRow(half.oddBand, below(y)), half.width);
+        prefetchRow(bandRow(half.oddBand, y + 3), half.width);
     }
 
     const Sample* finish(Half& half, int y)

@@ -228,17 +228,21 @@ private:
         const uint32_t colour = strip.colour;
         const int x0 = strip.columns.x0, width = strip.columns.width();
         const int limit = static_cast<int>(curve_.size() / 2);
-        const int greens = subImagesAcross(images_[kGreen].sampling);
+        const int greens = images_[kGreen].width() / images_[colour].width();
         const auto addGreen = greens == 2 ? output_.addGreenPairs : output_.addGreen;
 
         for (int row = 0; row < rows; ++row) {
-            const Sample* samples = strip.rows->getRow(images_[colour].y0 + rowsDelivered_ + row);
             uint16_t* dst = record.output[colour] + row * (record.pitch[colour] / sizeof(uint16_t)) + x0;
-            int16_t* codes = colour == kGreen ? reference_.row(row) + x0 : reinterpret_cast<int16_t*>(dst);
+            int16_t* green = reference_.row(row) + greens * x0;
+            prefetchRow(dst, width);
+            prefetchRow(green, greens * width);
+
+            const Sample* samples = strip.rows->getRow(images_[colour].y0 + rowsDelivered_ + row);
+            int16_t* codes = colour == kGreen ? green : reinterpret_cast<int16_t*>(dst);
             if (colour == kGreen)
                 output_.storeCodes(codes, samples, width, limit);
             else
-                addGreen(codes, samples, reference_.row(row) + greens * x0, width, limit);
+                addGreen(codes, samples, green, width, limit);
             output_.applyCurve(dst, codes, width, curve_.data() + limit, record.gain[colour]);
         }
     }

@@ -33,6 +33,7 @@ private:
     void update(int y, int above)
     {
         lifting_.updateGreen(updated_.row(y), lowPass_->getRow(y), highRow(above), highRow(y), pairs_.width());
+        prefetchRow(highRow(y + 1), pairs_.width());
     }
 
     const LiftingKernels<Sample>& lifting_ = LiftingKernels<Sample>::select();
