@@ -4,6 +4,7 @@
 #include "pipeline/buffer_transfer.h"
 #include "pipeline/module_pipeline.h"
 #include "pipeline/route.h"
+#include "pipeline/worker_crew.h"
 
 #include <algorithm>
 
@@ -222,6 +223,7 @@ ModuleStatus ModulePipeline::initialize(cl_device_id device, cl_context context)
     if (uses(BufferType::ClBuffer) || uses(BufferType::ClImage))
         TALVO_PLEXA_TRY(initializeOpenCL(device, context));
 
+    const WorkerCrew::Sharing oneCrewForAllStages;
     for (ModuleEntry& entry : entries_) {
         TALVO_PLEXA_TRY(checkModule(entry, entry.module->initialize(&entry.common, entry.moduleParam.get())));
         entry.initialized = true;

@@ -1,9 +1,12 @@
 #include "pipeline/platform.h"
 
 #include <algorithm>
+#include <chrono>
+#include <emmintrin.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -60,6 +63,18 @@ void EventHandle::signal()
 
 void EventHandle::wait()
 {
+    using Clock = std::chrono::steady_clock;
+    using namespace std::chrono_literals;
+    // The gap between two stages is a few microseconds; waiting for a stripe's slowest share takes longer, and for
+    // that the processor is offered to whoever else wants it.
+    constexpr auto kSpin = 20us, kWatch = 500us;
+    for (const Clock::time_point start = Clock::now(); state_.load(std::memory_order_relaxed) != Signalled;) {
+        const Clock::duration waited = Clock::now() - start;
+        if (waited > kWatch)
+            break;
+        waited < kSpin ? _mm_pause() : std::this_thread::yield();
+    }
+
     for (uint32_t seen = Clear; state_.compare_exchange_strong(seen, Sleeping) || seen == Sleeping; seen = Clear)
         futex(state_, FUTEX_WAIT_PRIVATE, Sleeping);
     state_.exchange(Clear, std::memory_order_acquire);

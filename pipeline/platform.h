@@ -42,6 +42,7 @@ private:
 class EventHandle {
 public:
     void signal();
+    /// Watches for a moment before it sleeps, since within a frame the next signal is seldom far off.
     void wait();
 
 private:

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(, Yuv422,
 TEST(CpuYuv422, AWorkerThatCannotStartFailsInitialization)
 {
     TestChain chain(Picture(Yuv444U16, 4, 2), {.copyInput = false});
-    chain.add("CpuYuv422Conv", createCpuYuv422Conv(), BufferType::Host, Yuv422ConvParam{});
+    chain.add("CpuYuv422Conv", createCpuYuv422Conv(), BufferType::Host, Yuv422ConvParam{.threads = 2});
 
     pthread_attr_t usual, impossible;
     pthread_getattr_default_np(&usual);

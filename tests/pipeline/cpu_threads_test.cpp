@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <latch>
 #include <mutex>
 #include <sched.h>
+#include <xmmintrin.h>
 
 namespace talvo_plexa {
 namespace {
@@ -63,26 +65,46 @@ TEST(CpuThreads, EveryRunIsCompleteWhenItReturns)
     }
 }
 
-TEST(CpuThreads, WorkersKeepTheirCreatorsAffinity)
+TEST(CpuThreads, WorkersRunAtOnceWithTheirCreatorsAffinity)
 {
     cpu_set_t original, single;
     sched_getaffinity(0, sizeof original, &original);
-    const int processor = sched_getcpu();
     CPU_ZERO(&single);
-    CPU_SET(processor, &single);
+    CPU_SET(sched_getcpu(), &single);
 
-    std::array<cpu_set_t, 3> seen{};
-    const WorkerFn report = [](void* context, uint32_t threadIndex, uint32_t, uint32_t) {
-        sched_getaffinity(0, sizeof(cpu_set_t), static_cast<cpu_set_t*>(context) + threadIndex);
+    struct Meeting {
+        std::latch everyone{3};
+        std::array<cpu_set_t, 3> affinity{};
+    } meeting;
+    const WorkerFn attend = [](void* context, uint32_t threadIndex, uint32_t, uint32_t) {
+        auto& [everyone, affinity] = *static_cast<Meeting*>(context);
+        sched_getaffinity(0, sizeof(cpu_set_t), &affinity[threadIndex]);
+        everyone.arrive_and_wait();
         return 0u;
     };
     CpuThreads pool;
     sched_setaffinity(0, sizeof single, &single);
-    EXPECT_EQ(pool.create(report, seen.data(), seen.size(), CpuThreads::kStaticShares), 0u);
+    EXPECT_EQ(pool.create(attend, &meeting, 3, CpuThreads::kStaticShares), 0u);
     sched_setaffinity(0, sizeof original, &original);
-    pool.run(seen.size());
-    for (const cpu_set_t& mask : seen)
-        EXPECT_TRUE(CPU_EQUAL(&mask, &single));
+    pool.run(3);
+    EXPECT_TRUE(CPU_EQUAL(&meeting.affinity[1], &single));
+    EXPECT_TRUE(CPU_EQUAL(&meeting.affinity[2], &single));
+}
+
+TEST(CpuThreads, JobsRoundToNearestWhateverTheHostDoes)
+{
+    const WorkerFn roundUpwardsIfNearest = [](void* value, uint32_t, uint32_t, uint32_t) {
+        *static_cast<float*>(value) += 0x1p24f;
+        return 0u;
+    };
+    float value = 1.5f;
+    CpuThreads pool;
+    ASSERT_EQ(pool.create(roundUpwardsIfNearest, &value, 1, 1), 0u);
+    _MM_SET_ROUNDING_MODE(_MM_ROUND_DOWN);
+    pool.run(1);
+    EXPECT_EQ(_MM_GET_ROUNDING_MODE(), unsigned{_MM_ROUND_DOWN});
+    _MM_SET_ROUNDING_MODE(_MM_ROUND_NEAREST);
+    EXPECT_EQ(value, 0x1p24f + 2);
 }
 
 } // namespace

@@ -275,14 +275,16 @@ TEST(Executor, LeavesNoThreadBehind)
     const Picture input = noisy(VideoFormat::RgbU16, 700, 100);
     const auto run = [&](uint32_t threads, auto whileAlive) {
         TestChain chain(input, {.copyInput = false});
+        chain.add("Copy", createDelay(), Host, DelayParam{.threads = 2});
         chain.add("Copy", createDelay(), Host, DelayParam{.threads = threads});
         EXPECT_EQ(chain.run(input), input);
         whileAlive();
     };
     // A sanitizer starts a thread of its own along with the first.
-    run(1, [] {});
+    run(2, [] {});
     const size_t before = countThreads();
-    run(9, [&] { EXPECT_EQ(countThreads(), before + 4); });
+    // Four workers, of which this thread is one, serve both stages.
+    run(9, [&] { EXPECT_EQ(countThreads(), before + 3); });
     EXPECT_EQ(countThreads(), before);
 }
 
