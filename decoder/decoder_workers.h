@@ -14,7 +14,7 @@ public:
 
     uint32_t threadCount() const { return pool_.workerCount() == 0 ? 1 : pool_.workerCount(); }
 
-    /// Calls `job(item)` for the items 0 to `count` - 1, which are begun in that order, and waits for all.
+    /// Calls `job(item)` for the items 0 to `count` - 1, and waits for all.
     template <class Job>
     void run(size_t count, const Job& job)
     {

@@ -10,6 +10,7 @@ namespace talvo_plexa {
 uint32_t CpuThreads::create(WorkerFn job, void* context, uint32_t threadCount, uint32_t chunk)
 {
     terminate();
+    allotments_ = std::make_unique<Allotment[]>(threadCount);
     crew_ = WorkerCrew::hire(threadCount);
     if (!crew_)
         return 1;
@@ -22,13 +23,18 @@ uint32_t CpuThreads::create(WorkerFn job, void* context, uint32_t threadCount, u
 
 uint32_t CpuThreads::run(uint32_t total)
 {
-    const uint32_t needed = chunk_ == kStaticShares ? workerCount_ : std::min(workerCount_, ceilDiv(total, chunk_));
-    if (needed == 0)
-        return 0;
     total_ = total;
-    nextItem_.store(uint64_t{needed} * chunk_, std::memory_order_relaxed);
-    crew_->run([](void* pool, uint32_t threadIndex) { static_cast<CpuThreads*>(pool)->work(threadIndex); }, this,
-               needed);
+    activeCount_ = workerCount_;
+    if (chunk_ != kStaticShares) {
+        const uint64_t chunks = ceilDiv(total, chunk_);
+        activeCount_ = static_cast<uint32_t>(std::min<uint64_t>(workerCount_, chunks));
+        for (uint32_t i = 0; i < activeCount_; ++i) {
+            allotments_[i].next.store(chunks * i / activeCount_, std::memory_order_relaxed);
+            allotments_[i].end = chunks * (i + 1) / activeCount_;
+        }
+    }
+    if (activeCount_ != 0)
+        crew_->run([](void* pool, uint32_t index) { static_cast<CpuThreads*>(pool)->work(index); }, this, activeCount_);
     return 0;
 }
 
@@ -51,10 +57,13 @@ void CpuThreads::work(uint32_t threadIndex)
         runItems(share * threadIndex, share);
         return;
     }
-    // Each worker starts with a chunk of its own, whose data its cache may still hold from the last run.
-    for (uint64_t first = uint64_t{threadIndex} * chunk_; first < total_;
-         first = nextItem_.fetch_add(chunk_, std::memory_order_relaxed))
-        runItems(first, chunk_);
+    // A worker's own allotment is the same part of the stripe in every stage and every run, so its data is mostly in
+    // that worker's cache. Only then does it help the others.
+    for (uint32_t i = 0; i < activeCount_; ++i) {
+        Allotment& allotment = allotments_[(threadIndex + i) % activeCount_];
+        for (uint64_t chunk; (chunk = allotment.next.fetch_add(1, std::memory_order_relaxed)) < allotment.end;)
+            runItems(chunk * chunk_, chunk_);
+    }
 }
 
 } // namespace talvo_plexa

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/aligned_buffer.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -45,6 +47,12 @@ public:
     uint32_t workerCount() const { return workerCount_; }
 
 private:
+    /// The chunks that one worker takes first.
+    struct alignas(kCacheLineBytes) Allotment {
+        std::atomic<uint64_t> next = 0;
+        uint64_t end = 0;
+    };
+
     void work(uint32_t threadIndex);
 
     WorkerFn job_ = nullptr;
@@ -53,7 +61,8 @@ private:
     uint32_t total_ = 0;
     uint32_t workerCount_ = 0;
     std::shared_ptr<WorkerCrew> crew_;
-    std::atomic<uint64_t> nextItem_ = 0;
+    uint32_t activeCount_ = 0;
+    std::unique_ptr<Allotment[]> allotments_;
 };
 
 } // namespace talvo_plexa
