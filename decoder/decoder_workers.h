@@ -4,15 +4,15 @@
 
 namespace talvo_plexa {
 
-/// A decoder's worker pool. With one thread it has no workers, and jobs run on the caller's.
+/// A decoder's worker pool. Each run may have a job of its own.
 class DecoderWorkers {
 public:
     [[nodiscard]] bool start(uint32_t threads)
     {
-        return threads == 1 || pool_.create<&DecoderWorkers::workerMain>(this, threads, 1) == 0;
+        return pool_.create<&DecoderWorkers::workerMain>(this, threads, 1) == 0;
     }
 
-    uint32_t threadCount() const { return pool_.workerCount() == 0 ? 1 : pool_.workerCount(); }
+    uint32_t threadCount() const { return pool_.workerCount(); }
 
     /// Calls `job(item)` for the items 0 to `count` - 1, and waits for all.
     template <class Job>
@@ -20,10 +20,7 @@ public:
     {
         job_ = &job;
         call_ = [](const void* erased, uint32_t item) { (*static_cast<const Job*>(erased))(item); };
-        if (pool_.workerCount() == 0)
-            workerMain(0, 0, static_cast<uint32_t>(count));
-        else
-            pool_.run(static_cast<uint32_t>(count));
+        pool_.run(static_cast<uint32_t>(count));
         job_ = nullptr;
     }
 

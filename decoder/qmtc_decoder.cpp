@@ -104,6 +104,48 @@ PictureHeader makeTemplateHeader(const CodedType& coded, const DecoderParam& par
             .sampling = {Sampling::SideBySide}};
 }
 
+ZeltDecoderInit makeZeltInit(const CodedType& coded, const DecoderParam& param)
+{
+    return {param.threads, param.scale, makeTemplateHeader(coded, param), greenRowsPerStripe(param, coded.profile)};
+}
+
+RawDecoderInit makeRawInit(const DecoderParam& param, int profile, const PlaneDesc& source)
+{
+    using enum Sampling;
+    const bool doubleBayer = profile == kKA9Profile;
+    return {.threads = param.threads,
+            .decodeLevel = param.scale,
+            .slicesPerCall = slicesFor(param.linesPerCall, param.scale),
+            .width = source.width,
+            .height = doubleBayer ? source.height : source.height / 2,
+            .sampling = doubleBayer ? PerColour<Sampling>{TwoByTwo, SideBySide, SideBySide}
+                                    : PerColour<Sampling>{SideBySide, Whole, Whole},
+            .widenHighFrameRate = profile == kWidenedHfrProfile};
+}
+
+/// RAW pictures have no margins: they must be as large as the planes.
+bool canDeliver(const RawDecoderInit& init, const VideoBufferDesc& output)
+{
+    const std::optional<PerColour<Rect>> images = describeImages(init);
+    return images && std::ranges::equal(*images, kPlaneOf, [&](const Rect& image, uint32_t plane) {
+               return std::cmp_equal(image.width(), output.plane[plane].width) &&
+                      std::cmp_equal(image.height(), output.plane[plane].height);
+           });
+}
+
+bool canDeliver(ZeltDecoderInit init, const VideoBufferDesc& output)
+{
+    if (describeImages(init) != ZeltResult::Ok)
+        return false;
+    for (uint32_t colour = 0; colour < kColourCount; ++colour) {
+        if (!PlaneMargins::fits(output.plane[kPlaneOf[colour]], init.width[colour], init.height[colour]))
+            return false;
+    }
+    // Below the top margin, the first stripe must have room for a line group.
+    const uint32_t top = (output.plane[kPlaneOf[kGreen]].height - init.height[kGreen]) / 2;
+    return init.maxRowsPerCall >= top + (kRowsPerGroup >> levelsDropped(init.decodeLevel));
+}
+
 class QMTCDecoder final : public ModuleBase {
 public:
     ModuleStatus getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info) override;
@@ -116,8 +158,7 @@ private:
     /// What a call of a decoder came to.
     enum class Stripe { More, Last, Invalid };
 
-    bool initializeRaw(const DecoderParam& param, const VideoBufferDesc& output);
-    bool initializeZelt(const CodedType& coded, const DecoderParam& param, const VideoBufferDesc& output);
+    bool createDecoders(const DecoderParam& param, const VideoBufferDesc& output);
     ModuleStatus failInvalidParameters() { return fail(ModuleStatus::InvalidParameter, "Invalid decode parameters."); }
 
     ModuleStatus startFrame(const IVideoBuffer& src);
@@ -158,6 +199,10 @@ ModuleStatus QMTCDecoder::getOutputInfo(const CommonParam* common, const void* m
     const std::optional<VideoBufferDesc> desc = describeOutput(param, profile);
     if (!desc)
         return failInvalidParameters();
+    const CodedType& coded = *findCodedType(param.bitstreamType);
+    if (!(coded.isRaw() ? canDeliver(makeRawInit(param, profile, common->srcDesc.plane[0]), *desc)
+                        : canDeliver(makeZeltInit(coded, param), *desc)))
+        return failInvalidParameters();
 
     info->desc = *desc;
     info->heldInputBuffers = 0;
@@ -179,51 +224,31 @@ ModuleStatus QMTCDecoder::initialize(const CommonParam* common, const void* modu
     stripeRows_ = greenRowsPerStripe(param, profile_);
     source_ = common->srcDesc.plane[0];
 
-    const CodedType& coded = *findCodedType(param.bitstreamType);
-    if (!(coded.isRaw() ? initializeRaw(param, info.desc) : initializeZelt(coded, param, info.desc))) {
+    if (!createDecoders(param, info.desc)) {
         uninitialize();
-        return failInvalidParameters();
+        return fail(ModuleStatus::OutOfMemory, "Insufficient memory");
     }
     state_ = ModuleState::Idle;
     return setParam(moduleParam);
 }
 
-bool QMTCDecoder::initializeRaw(const DecoderParam& param, const VideoBufferDesc& output)
-{
-    using enum Sampling;
-    const bool doubleBayer = profile_ == kKA9Profile;
-    raw_ = createWaveletDecoder({.threads = param.threads,
-                                 .decodeLevel = level_,
-                                 .slicesPerCall = slicesFor(param.linesPerCall, level_),
-                                 .width = source_.width,
-                                 .height = doubleBayer ? source_.height : source_.height / 2,
-                                 .sampling = doubleBayer ? PerColour<Sampling>{TwoByTwo, SideBySide, SideBySide}
-                                                         : PerColour<Sampling>{SideBySide, Whole, Whole},
-                                 .widenHighFrameRate = profile_ == kWidenedHfrProfile});
+/// The parameters are known to be good, so only memory or threads can be lacking.
+bool QMTCDecoder::createDecoders(const DecoderParam& param, const VideoBufferDesc& output)
+try {
+    const CodedType& coded = *findCodedType(param.bitstreamType);
+    if (coded.isRaw()) {
+        raw_ = createWaveletDecoder(makeRawInit(param, profile_, source_));
+        return raw_ != nullptr;
+    }
 
-    // RAW pictures have no margins.
-    const auto fillsPlane = [&](uint32_t colour) {
-        const PlaneDesc& plane = output.plane[kPlaneOf[colour]];
-        const Rect& image = raw_->image(colour);
-        return std::cmp_equal(image.width(), plane.width) && std::cmp_equal(image.height(), plane.height);
-    };
-    return raw_ && fillsPlane(kGreen) && fillsPlane(kRed) && fillsPlane(kBlue);
-}
-
-bool QMTCDecoder::initializeZelt(const CodedType& coded, const DecoderParam& param, const VideoBufferDesc& output)
-{
-    ZeltDecoderInit init{param.threads, level_, makeTemplateHeader(coded, param), stripeRows_};
+    ZeltDecoderInit init = makeZeltInit(coded, param);
     if (zeltVersion1_.initialize(init) != ZeltResult::Ok || zeltVersion2_.initialize(init) != ZeltResult::Ok)
         return false;
-
-    for (uint32_t colour = 0; colour < kColourCount; ++colour) {
-        const PlaneDesc& plane = output.plane[kPlaneOf[colour]];
-        if (!PlaneMargins::fits(plane, init.width[colour], init.height[colour]))
-            return false;
-        margins_.emplace_back(plane, init.width[colour], init.height[colour]);
-    }
-    // Below the top margin, the first stripe must have room for a line group.
-    return stripeRows_ >= margins_[kGreen].top() + (kRowsPerGroup >> levelsDropped(level_));
+    for (uint32_t colour = 0; colour < kColourCount; ++colour)
+        margins_.emplace_back(output.plane[kPlaneOf[colour]], init.width[colour], init.height[colour]);
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 ModuleStatus QMTCDecoder::setParam(const void* moduleParam)

@@ -57,6 +57,11 @@ RowSource<int32_t> widenHighFrameRate(const Image<int32_t>& image, uint32_t colo
     return makeColumnDoubler(mergeSubImages(image, window.low()), window, codedHeight, colour);
 }
 
+bool widens(const RawDecoderInit& init)
+{
+    return init.widenHighFrameRate && init.decodeLevel == 0;
+}
+
 bool isSupported(const RawDecoderInit& init)
 {
     constexpr PerColour<Sampling> kSingleBayer = {Sampling::SideBySide, Sampling::Whole, Sampling::Whole};
@@ -70,9 +75,24 @@ bool isSupported(const RawDecoderInit& init)
 
 } // namespace
 
-bool WaveletDecoderCore::initialize(const RawDecoderInit& init)
+std::optional<PerColour<Rect>> describeImages(const RawDecoderInit& init)
 {
     if (!isSupported(init))
+        return std::nullopt;
+    const Rect subImage = subImageRect(init.width, init.height, init.sampling[kGreen]);
+    PerColour<Rect> images;
+    for (uint32_t colour = 0; colour < kColourCount; ++colour) {
+        images[colour] = decodedRect(subImage, init.sampling[colour], init.decodeLevel);
+        if (widens(init))
+            (colour == kGreen ? images[colour].y1 : images[colour].x1) *= 2;
+    }
+    return images;
+}
+
+bool WaveletDecoderCore::initialize(const RawDecoderInit& init)
+{
+    const std::optional<PerColour<Rect>> delivered = describeImages(init);
+    if (!delivered)
         return false;
     const uint32_t threads = std::clamp(init.threads, 1u, kMaxThreadsAtLevel[init.decodeLevel]);
     const Rect subImage = subImageRect(init.width, init.height, init.sampling[kGreen]);
@@ -81,8 +101,10 @@ bool WaveletDecoderCore::initialize(const RawDecoderInit& init)
 
     for (const Sampling sampling : init.sampling)
         images_.emplace_back(subImage, sampling, init.decodeLevel, init.slicesPerCall);
-    for (uint32_t colour = 0; colour < kColourCount; ++colour)
+    for (uint32_t colour = 0; colour < kColourCount; ++colour) {
+        static_cast<Rect&>(images_[colour]) = (*delivered)[colour];
         addStrips(colour, init, threads);
+    }
 
     for (Image<int32_t>& image : images_)
         components_.push_back(&image.components.front());
@@ -96,16 +118,11 @@ bool WaveletDecoderCore::initialize(const RawDecoderInit& init)
 
 void WaveletDecoderCore::addStrips(uint32_t colour, const RawDecoderInit& init, uint32_t threads)
 {
-    Image<int32_t>& image = images_[colour];
+    const Image<int32_t>& image = images_[colour];
     const int dropped = levelsDropped(init.decodeLevel);
-    const bool widen = init.widenHighFrameRate && init.decodeLevel == 0;
-    rowsPerSlice_[colour] = (kRowsPerGroup >> dropped) * subImagesDown(image.sampling);
-    if (widen && colour == kGreen) {
-        image.y1 *= 2;
-        rowsPerSlice_[colour] *= 2;
-    } else if (widen) {
-        image.x1 *= 2;
-    }
+    const bool widen = widens(init);
+    rowsPerSlice_[colour] =
+        (kRowsPerGroup >> dropped) * (widen && colour == kGreen ? 2 : subImagesDown(image.sampling));
 
     const int parts = static_cast<int>(std::max(kMinStripsPerImage, threads));
     const int alignment = (4 << (kWaveletLevels - dropped)) * subImagesAcross(image.sampling);

@@ -17,6 +17,9 @@ struct RawDecoderInit {
     bool widenHighFrameRate = false; ///< At level 0, double green's rows and the columns of red and blue.
 };
 
+/// The decoded size of each colour; none for a record that is not supported.
+std::optional<PerColour<Rect>> describeImages(const RawDecoderInit& init);
+
 /// Where one call writes. Rows have no padding.
 struct SliceBatch {
     PerColour<uint16_t*> output{};
@@ -32,8 +35,6 @@ public:
     /// False for a record that is not supported, or when a thread cannot be started. Throws `std::bad_alloc`.
     [[nodiscard]] bool initialize(const RawDecoderInit& init);
 
-    /// The decoded size of a colour.
-    const Rect& image(uint32_t colour) const { return images_[colour]; }
     uint32_t threadCount() const { return workers_.threadCount(); }
 
     /// Forgets the frame before. `frame` has at least its picture header, and stays valid while it is decoded.

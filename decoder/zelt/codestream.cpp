@@ -1,6 +1,7 @@
 #include "decoder/zelt/codestream.h"
 
 #include "decoder/entropy/bit_reader.h"
+#include "decoder/wavelet/image.h"
 
 namespace talvo_plexa {
 namespace {
@@ -44,8 +45,9 @@ struct PacketHeader {
 
 } // namespace
 
-Rect placeOnGrid(const Rect& subImage)
+Rect subImageOnGrid(const PictureHeader& header)
 {
+    const Rect subImage = subImageRect(header.width, header.height, header.sampling[kGreen]);
     const int remainder = subImage.height() / 2 % kRowsPerGroup;
     const int top = kFirstGroupRow + (remainder == 0 ? 0 : kRowsPerGroup - remainder);
     return {subImage.x0, top, subImage.x1, top + subImage.height()};

@@ -18,8 +18,8 @@ constexpr size_t kFurtherSubImageLayer = 4;
 /// The grid row at which line group 0 starts.
 constexpr int kFirstGroupRow = 4;
 
-/// Moves a sub-image to its place on the grid: its first line group holds (height / 2) mod 8 rows, or 8 for none.
-Rect placeOnGrid(const Rect& subImage);
+/// Where a frame's sub-images lie on their grid: the first line group holds (height / 2) mod 8 rows, or 8 for none.
+Rect subImageOnGrid(const PictureHeader& header);
 
 inline int lineGroupCount(const Rect& subImage)
 {

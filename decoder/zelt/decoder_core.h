@@ -29,10 +29,12 @@ class ZeltDecoderCore {
 public:
     ZeltResult initialize(ZeltDecoderInit& init)
     {
-        if (init.decodeLevel > kMaxDecodeLevel || init.maxRowsPerCall == 0)
-            return ZeltResult::InvalidParameter;
-        if (!parseHeader(init.header, init.decodeLevel))
+        if (const ZeltResult result = describeImages(init); result != ZeltResult::Ok)
+            return result;
+        if (Generation::curveFor(init.header.version).empty())
             return ZeltResult::InvalidCodestream;
+        header_ = init.header;
+        subImage_ = subImageOnGrid(header_);
 
         const uint32_t threads = std::clamp(init.threads, 1u, kMaxThreadsAtLevel[init.decodeLevel]);
         rowsPerGroup_ = kRowsPerGroup >> levelsDropped(init.decodeLevel);
@@ -40,15 +42,12 @@ public:
         // One group more, since a call need not start where a line group does.
         const int ringGroups = ceilDiv(maxRows_, rowsPerGroup_) + lookAhead() + 1;
 
-        for (uint32_t colour = 0; colour < header_.componentCount; ++colour) {
-            const Rect& image = images_.emplace_back(subImage_, header_.sampling[colour], init.decodeLevel, ringGroups);
-            init.width[colour] = image.width();
-            init.height[colour] = image.height();
-        }
+        for (uint32_t colour = 0; colour < header_.componentCount; ++colour)
+            images_.emplace_back(subImage_, header_.sampling[colour], init.decodeLevel, ringGroups);
         for (uint32_t colour = 0; colour < images_.size(); ++colour)
             addColour(colour == kGreen ? green_ : differences_, colour, init.decodeLevel, threads);
         reference_ = {images_[kGreen].width(), maxRows_};
-        return workers_.start(threads) ? ZeltResult::Ok : ZeltResult::InvalidParameter;
+        return workers_.start(threads) ? ZeltResult::Ok : ZeltResult::NoWorkers;
     }
 
     ZeltResult decode(DecodeRecord& record)
@@ -85,23 +84,6 @@ private:
         std::vector<PreDwt_t<Sample>> strips;
         int groupsDecoded = 0;
     };
-
-    bool parseHeader(const PictureHeader& header, uint32_t decodeLevel)
-    {
-        if (header.componentCount == 0 || header.componentCount > kColourCount || header.width > kMaxZeltWidth ||
-            header.height > kMaxZeltHeight || header.levelCount != kWaveletLevels || header.depth < 8 ||
-            header.depth > 16 || Generation::curveFor(header.version).empty())
-            return false;
-        // The only sub-images that can be merged are two greens side by side.
-        for (uint32_t colour = 0; colour < header.componentCount && decodeLevel == 0; ++colour) {
-            const Sampling sampling = header.sampling[colour];
-            if (sampling != Sampling::Whole && (sampling != Sampling::SideBySide || colour != kGreen))
-                return false;
-        }
-        header_ = header;
-        subImage_ = placeOnGrid(subImageRect(header.width, header.height, header.sampling[kGreen]));
-        return isDecodableSubImage(subImage_) && lineGroupCount(subImage_) <= static_cast<int>(kMaxLineGroups);
-    }
 
     bool checkHeader(const PictureHeader& header) const
     {

@@ -12,6 +12,7 @@ enum class ZeltResult : int32_t {
     NotInitialized = -2,
     InvalidCodestream = -3, ///< A bad template header or packet, or no frame in progress.
     InvalidParameter = -4,
+    NoWorkers = -5,      ///< A thread could not be started.
     HeaderMismatch = -6, ///< The frame's header is not the template's.
     InvalidOutput = -9,
     Truncated = -10,
@@ -27,6 +28,9 @@ struct ZeltDecoderInit {
     // Set by the decoder: the decoded size of each of the header's colours.
     PerColour<uint32_t> width{}, height{};
 };
+
+/// Checks the record and sets its decoded sizes, as a decoder's `initialize` does first.
+ZeltResult describeImages(ZeltDecoderInit& init);
 
 /// One call of a decoder. It delivers as many rows as the capacities hold, which must be the same for all colours and
 /// at least those of a line group.

@@ -26,15 +26,13 @@ TEST(DecoderModule, DescribesItsStripes)
         {1, 0, true, HfrBayerU16, {3200, 50, 40}, {6400, 100, 40}, 85712},
         {16, 0, false, SingleBayerU16, {3200, 50, 40}, {6400, 100, 40}, 214064},
         {16, 1, false, RgbU16, {12800, 100, 80}, {12800, 100, 80}, 138191},
-        {64, 4, false, RgbU16, {12800, 100, 80}, {12800, 100, 80}, 50159},
+        {769, 4, false, RgbU16, {12800, 100, 80}, {12800, 100, 80}, 50159},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(testing::Message() << "type " << each.type << ", level " << each.level);
-        const DecoderParam param{
-            .bitstreamType = each.type, .scale = each.level, .hfrSelect = each.hfrSelect, .width = 100, .height = 80};
-        const CommonParam common;
-        ModuleOutputInfo info;
-        ASSERT_EQ(createQMTCDecoder()->getOutputInfo(&common, &param, &info), ModuleStatus::Ok);
+        DecoderParam param = decoderParam({each.type, 100u << each.level, 80u << each.level}, each.level, 100, 80);
+        param.hfrSelect = each.hfrSelect;
+        const ModuleOutputInfo info = DecoderRig(param).info();
         EXPECT_EQ(info.desc, (VideoBufferDesc{each.format, BufferType::Host, {each.red, each.green, each.red}}));
         EXPECT_EQ(info.hostBytes, each.hostBytes);
     }
@@ -80,6 +78,7 @@ TEST(DecoderModule, RefusesWhatItCannotDecode)
         const DecoderRig rig(each.param);
         EXPECT_EQ(rig.initialized(), each.status);
         EXPECT_EQ(rig.error(), each.text);
+        EXPECT_EQ(rig.info().desc, VideoBufferDesc{}) << "the description alone must refuse it";
     }
     EXPECT_EQ(DecoderRig(fullSize(769, 8664, 5784)).initialized(), ModuleStatus::Ok);
 }
