@@ -60,8 +60,14 @@ void Picture::allocate()
     for (uint32_t p = 0; p < planeCount(); ++p) {
         if (!planes_[p].allocate(desc_.plane[p].size))
             throw std::bad_alloc();
-        std::memset(planes_[p].data(), kUnwritten, planes_[p].size());
     }
+    erase();
+}
+
+void Picture::erase()
+{
+    for (uint32_t p = 0; p < planeCount(); ++p)
+        std::memset(planes_[p].data(), kUnwritten, planes_[p].size());
 }
 
 double Picture::noise(uint32_t a, uint32_t b, uint32_t c)

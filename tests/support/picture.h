@@ -50,6 +50,9 @@ public:
         return const_cast<Picture*>(this)->row<Sample>(plane, y);
     }
 
+    /// Makes every byte `kUnwritten` again.
+    void erase();
+
     /// Sets every sample of every row, padding included, to `value(plane, index in the row, y)`.
     template <class Sample, class Function>
     Picture& fill(Function value)

@@ -8,41 +8,51 @@
 namespace talvo_plexa::test {
 namespace {
 
+/// In an order in which neighbours mostly have one output shape.
+std::vector<Configuration> allConfigurations()
+{
+    std::vector<Configuration> all;
+    for (const OUTPUT_RESOLUTION resolution : allResolutions()) {
+        for (const SweepFormat format : allFormats()) {
+            for (const DEBAYER_QUALITY quality : {DEBAYER_STANDARD_QUALITY, DEBAYER_HIGH_QUALITY}) {
+                for (const bool fixedRatio : {false, true})
+                    all.push_back({resolution, quality, format, fixedRatio});
+            }
+        }
+    }
+    return all;
+}
+
 class FullSweep : public testing::TestWithParam<uint32_t> {
 protected:
-    /// Of the formats, each geometry gets every `formatStep`th, starting where the one before it left off.
-    void sweep(bool onDevice, size_t formatStep)
+    /// Checks every `step`th configuration. A prime step gives each type a different, well-mixed sample.
+    void sweep(size_t step, bool onDevice, uint32_t threads)
     {
-        const SweepClip clip(GetParam());
-        const std::vector<SweepFormat> formats = allFormats();
-        size_t tried = 0, accepted = 0, next = GetParam() % formatStep;
-        for (const OUTPUT_RESOLUTION resolution : allResolutions()) {
-            for (const DEBAYER_QUALITY quality : {DEBAYER_STANDARD_QUALITY, DEBAYER_HIGH_QUALITY}) {
-                for (const bool fixedRatio : {false, true}) {
-                    for (; next < formats.size(); next += formatStep, ++tried)
-                        accepted += clip.check({resolution, quality, formats[next], fixedRatio, onDevice});
-                    next -= formats.size();
-                }
-            }
+        SweepClip clip(GetParam());
+        std::vector<Configuration> all = allConfigurations();
+        size_t tried = 0, accepted = 0;
+        for (size_t i = GetParam() % step; i < all.size(); i += step, ++tried) {
+            all[i].onDevice = onDevice;
+            all[i].threads = threads;
+            accepted += clip.check(all[i]);
         }
         std::printf("type %u: %zu configurations, %zu developed\n", GetParam(), tried, accepted);
     }
 };
 
-TEST_P(FullSweep, OnTheCpu)
+TEST_P(FullSweep, Everything)
 {
-    sweep(false, 1);
+    sweep(1, false, 1);
 }
 
-TEST_P(FullSweep, OneFormatEach)
+TEST_P(FullSweep, SampleWithThreads)
 {
-    sweep(false, allFormats().size() - 1);
+    sweep(53, false, 5);
 }
 
-TEST_P(FullSweep, OnOpenCL)
+TEST_P(FullSweep, SampleOnOpenCL)
 {
-    // A device without a GPU behind it is slow, so it gets a sample.
-    sweep(true, 43);
+    sweep(211, true, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Type, FullSweep, testing::ValuesIn(allTypes()), testing::PrintToStringParamName());

@@ -238,6 +238,7 @@ DevelopRequest SweepClip::makeRequest(const Configuration& configuration) const
 {
     DevelopRequest request = developRequest(group_, size_, configuration.resolution);
     request.control.debayer_quality = configuration.quality;
+    request.control.number_of_threads = configuration.threads;
     if (configuration.fixedRatio)
         request.control.process_mode |= PROCESS_MODE_FIXED_RATIO_RESIZER;
     if (configuration.resolution == OUTPUT_REZ_FREE)
@@ -249,7 +250,7 @@ DevelopRequest SweepClip::makeRequest(const Configuration& configuration) const
     return configuration.onDevice ? request.onDevice() : request;
 }
 
-bool SweepClip::check(const Configuration& configuration) const
+bool SweepClip::check(const Configuration& configuration)
 {
     SCOPED_TRACE(describe(type_, configuration));
     const DevelopRequest request = makeRequest(configuration);
@@ -266,7 +267,12 @@ bool SweepClip::check(const Configuration& configuration) const
     }
 
     const ClSpy spy;
-    Picture picture = developer.blankOutput();
+    Picture& picture = output_;
+    if (picture.format() != request.outputFormat() || picture.width() != attribute.width[0] ||
+        picture.height() != attribute.height[0])
+        picture = developer.blankOutput();
+    else
+        picture.erase();
     for (uint32_t p = 0; p < picture.planeCount(); ++p) {
         EXPECT_EQ(picture.bytes(p).size(), attribute.size[p]);
         EXPECT_LT(attribute.picture_area[p].right, static_cast<int>(picture.width(p)));

@@ -25,6 +25,7 @@ struct Configuration {
     SweepFormat format;
     bool fixedRatio = false;
     bool onDevice = false;
+    uint32_t threads = 2;
 };
 
 /// A frame of one type whose colours tell where in the picture they are.
@@ -33,7 +34,7 @@ public:
     explicit SweepClip(uint32_t type);
 
     /// Reports what is wrong as test failures. Returns whether the configuration was accepted.
-    bool check(const Configuration& configuration) const;
+    bool check(const Configuration& configuration);
 
 private:
     DevelopRequest makeRequest(const Configuration& configuration) const;
@@ -42,6 +43,7 @@ private:
     BITSTREAM_GROUP group_;
     ImageSizeInfo size_;
     Picture frame_;
+    Picture output_; ///< Kept, because fresh pages cost as much as developing into them.
 };
 
 } // namespace talvo_plexa::test

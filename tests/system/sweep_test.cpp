@@ -14,7 +14,7 @@ constexpr bool kFixedRatio = true, kOnDevice = true;
 
 TEST(Sweep, EveryFormatShowsThePicture)
 {
-    const SweepClip clip(YT41_ZELT_BITSTREAM);
+    SweepClip clip(YT41_ZELT_BITSTREAM);
     size_t accepted = 0;
     for (const SweepFormat format : allFormats())
         accepted += clip.check({OUTPUT_REZ_FREE, kStandard, format});
@@ -23,7 +23,7 @@ TEST(Sweep, EveryFormatShowsThePicture)
 
 TEST(Sweep, EveryResolutionShowsThePictureOrIsRefused)
 {
-    const SweepClip clip(KC3RAW_BITSTREAM_2K);
+    SweepClip clip(KC3RAW_BITSTREAM_2K);
     size_t accepted = 0;
     for (const OUTPUT_RESOLUTION resolution : allResolutions()) {
         for (const bool fixedRatio : {false, true})
@@ -35,19 +35,19 @@ TEST(Sweep, EveryResolutionShowsThePictureOrIsRefused)
 
 TEST(Sweep, LargeTypesShowThePicture)
 {
-    const SweepClip grell(GRELL_ZELT_BITSTREAM_QFHD);
+    SweepClip grell(GRELL_ZELT_BITSTREAM_QFHD);
     EXPECT_TRUE(grell.check({OUTPUT_REZ_HD, kHigh, kV210, kFixedRatio}));
     EXPECT_FALSE(grell.check({OUTPUT_REZ_2K, kStandard, kPlanar, kFixedRatio}));
     EXPECT_FALSE(grell.check({OUTPUT_REZ_HD_DSQ200, kHigh, kPlanar, kFixedRatio}));
 
-    const SweepClip highFrameRate(KA9RAW_BITSTREAM_HFR);
+    SweepClip highFrameRate(KA9RAW_BITSTREAM_HFR);
     EXPECT_TRUE(highFrameRate.check({OUTPUT_REZ_EX_8K_UHD, kStandard, kBgra, kFixedRatio}));
     EXPECT_TRUE(highFrameRate.check({OUTPUT_REZ_QKP, kStandard, kPlanar}));
 }
 
 TEST(Sweep, AStoredSizeBelowTheCodedOneShowsThePictureOnOpenCL)
 {
-    const SweepClip clip(PLW_ZELT_BITSTREAM_1_9K_16_9);
+    SweepClip clip(PLW_ZELT_BITSTREAM_1_9K_16_9);
     EXPECT_TRUE(clip.check({OUTPUT_REZ_HD_DSQ200, kHigh, kV210, !kFixedRatio, kOnDevice}));
     EXPECT_TRUE(clip.check({OUTPUT_REZ_SIXTEENTH, kStandard, kPlanar, !kFixedRatio, kOnDevice}));
 }
