@@ -69,6 +69,9 @@ public:
     virtual ModuleState getState() const = 0;
     virtual uint32_t getReserved(uint32_t out[3]) const = 0;
     virtual const char* getErrorMessage() const = 0;
+
+    /// The frame has failed: a module that was still in it is between frames again, and so takes new parameters.
+    virtual void abandonFrame() = 0;
 };
 
 /// The state and the error text that every module has.
@@ -87,6 +90,11 @@ public:
         return 0;
     }
     const char* getErrorMessage() const override { return error_.c_str(); }
+    void abandonFrame() final
+    {
+        if (state_ == ModuleState::Streaming || state_ == ModuleState::Draining)
+            state_ = ModuleState::Idle;
+    }
 
 protected:
     [[gnu::format(printf, 3, 4)]] ModuleStatus fail(ModuleStatus status, const char* format, ...)

@@ -94,6 +94,7 @@ private:
     ModuleStatus releaseOpenCL();
 
     // Running a frame.
+    ModuleStatus carryFrame(const UserBuffers* input, const UserBuffers* output);
     ModuleStatus armChain();
     ModuleStatus attachUserBuffers(const UserBuffers* input, const UserBuffers* output);
     ModuleStatus retainPlanes(const UserBuffers& buffers, VideoFormat format);

@@ -21,25 +21,33 @@ constexpr int kCallerOutput = 100;
 
 ModuleStatus ModulePipeline::runFrame(const UserBuffers* input, const UserBuffers* output)
 {
-    TALVO_PLEXA_TRY(armChain());
-
-    ModuleStatus status = attachUserBuffers(input, output);
-    if (status == Ok && settings_.metalMode)
-        status = metalNotSupported();
-    if (status == Ok) {
-        try {
-            status = schedule();
-        } catch (const std::bad_alloc&) {
-            // Commands that touch the caller's memory may be in flight, so this too must pass through the finish.
-            status = error_.fail(OutOfMemory, "Insufficient memory");
-        }
-        status = finishQueues(status);
-        profiler_.print();
-        profiler_.clear();
-    }
-    status = releaseRetainedPlanes(status);
-    if (status == Ok && timingEnabled_)
+    const ModuleStatus status = releaseRetainedPlanes(carryFrame(input, output));
+    if (status != Ok) {
+        for (ModuleEntry& entry : entries_)
+            entry.module->abandonFrame();
+    } else if (timingEnabled_) {
         ++frameCount_;
+    }
+    return status;
+}
+
+ModuleStatus ModulePipeline::carryFrame(const UserBuffers* input, const UserBuffers* output)
+{
+    TALVO_PLEXA_TRY(armChain());
+    TALVO_PLEXA_TRY(attachUserBuffers(input, output));
+    if (settings_.metalMode)
+        return metalNotSupported();
+
+    ModuleStatus status = Ok;
+    try {
+        status = schedule();
+    } catch (const std::bad_alloc&) {
+        // Commands that touch the caller's memory may be in flight, so this too must pass through the finish.
+        status = error_.fail(OutOfMemory, "Insufficient memory");
+    }
+    status = finishQueues(status);
+    profiler_.print();
+    profiler_.clear();
     return status;
 }
 

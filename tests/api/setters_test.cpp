@@ -155,6 +155,22 @@ TEST(Setters, RefusedValuesChangeNothing)
     EXPECT_EQ(host.develop(frame), expected);
 }
 
+TEST(Setters, WorkAfterAFailedFrame)
+{
+    const std::vector<uint8_t> frame = smallFrame();
+    const Picture headerOnly = Picture(std::span(frame.data(), 48));
+    Developer host(framedRequest()), fresh(framedRequest());
+    Picture output = host.blankOutput();
+    ASSERT_EQ(host->setSharpness(100), 0);
+    ASSERT_EQ(host.run(headerOnly, output), RESULT_INVALID_BITSTREAM);
+
+    for (const Developer* each : {&host, &fresh}) {
+        EXPECT_EQ(each->outcome((*each)->setSharpness(200)), "0");
+        EXPECT_EQ(each->outcome((*each)->setMarkerSetting(0.25f, 0.5f)), "0");
+    }
+    EXPECT_EQ(host.develop(frame), fresh.develop(frame));
+}
+
 TEST(Setters, NeedTheirStage)
 {
     Developer host(decoderOutputRequest(BITSTREAM_YT41, {64, 64, 64, 64}));
