@@ -22,6 +22,7 @@ struct Chain {
     ModulePipeline pipeline;
     ChainModules modules;
     PlexaAttribute2 attribute{};
+    uint32_t largestOutputCode = UINT16_MAX; ///< Less if a 4:2:2 stage caps its chroma, which it does for good.
 
     /// The public code for a status of the pipeline, whose text a failure leaves in `error`.
     int toResult(ModuleStatus status, ErrorText& error) const

@@ -31,8 +31,9 @@ int ChainBuilder::addFormatConv()
 
 int ChainBuilder::addYuv422Conv()
 {
-    const uint32_t maxValue = param_.color_conv->out_white > kLargest10BitCode ? UINT16_MAX : kLargest10BitCode;
-    const Yuv422ConvParam block{param_.threadCount(), param_.outputVideoFormat(), maxValue};
+    if (param_.color_conv->out_white <= kLargest10BitCode)
+        chain_.largestOutputCode = kLargest10BitCode;
+    const Yuv422ConvParam block{param_.threadCount(), param_.outputVideoFormat(), chain_.largestOutputCode};
     return param_.device ? add("Yuv422Conv", createYuv422Conv(), BufferType::ClBuffer, block)
                          : add("CpuYuv422Conv", createCpuYuv422Conv(), BufferType::Host, block);
 }

@@ -98,6 +98,10 @@ int TalvoPlexaImpl::setParameter(const PlexaControlColorConv* colorConv)
     PlexaParam changed = param_;
     changed.color_conv = *colorConv;
     TALVO_PLEXA_CHECK(validateLevels(changed, error_));
+    if (changed.outputLevels().white > chain_->largestOutputCode)
+        return error_.fail(RESULT_INVALID_PARAMETER, "Cannot change out_white parameter to more than %u",
+                           chain_->largestOutputCode);
+
     const int result = guarded([&] { return updateColorModules(changed); });
     if (result == RESULT_OK) {
         param_ = changed;

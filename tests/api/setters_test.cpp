@@ -171,6 +171,20 @@ TEST(Setters, WorkAfterAFailedFrame)
     EXPECT_EQ(host.develop(frame), fresh.develop(frame));
 }
 
+TEST(Setters, TenBitChromaCannotGrowToSixteen)
+{
+    AdjustRequest request = adjustRequest(32, 16, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_YUV422_U16);
+    const PlexaControlColorConv sixteenBits = *request.color;
+    Adjuster wide(request);
+    request.color->out_white = 940;
+    Adjuster narrow(request);
+
+    EXPECT_EQ(narrow.outcome(narrow->setParameter(&sixteenBits)),
+              "-5 Cannot change out_white parameter to more than 1023");
+    EXPECT_EQ(wide->setParameter(&*request.color), 0);
+    EXPECT_EQ(wide->setParameter(&sixteenBits), 0);
+}
+
 TEST(Setters, NeedTheirStage)
 {
     Developer host(decoderOutputRequest(BITSTREAM_YT41, {64, 64, 64, 64}));
