@@ -26,7 +26,7 @@ int ChainBuilder::buildAdjustPipeline()
     const ResizeRects rects = computeResizeRects(wholeRect(param_.input_size), param_.scaling);
     const bool resizes = !isIdentityResize(param_.input_size, param_.scaling.output, rects);
     if (resizes || needsUnpacking(param_.color_conv->input_format))
-        TALVO_PLEXA_CHECK(addColorModule("Log2Linear", makeLog2LinearParam(param_), &chain_.modules.log2Linear));
+        TALVO_PLEXA_CHECK(addColorModule("Log2Linear", makeLog2LinearParam(param_), &chain_.log2LinearModule));
     if (resizes)
         TALVO_PLEXA_CHECK(addResizer());
 

@@ -10,7 +10,6 @@ namespace talvo_plexa {
 
 enum class CameraFamily { Unknown, KA9, KB7, KC3, KD2, GRELL, MZ, TM4, PLW, YT41 };
 
-/// Decode levels run from 0 (full size) to this one (1/16).
 /// What the library knows about a clip's format: its camera family and its sizes at each decode level.
 ///
 /// The *coded* picture is what the decoder delivers; the *active* picture lies in its middle. The *stored* picture is

@@ -6,23 +6,20 @@
 
 namespace talvo_plexa {
 
-/// The modules whose parameters can change between frames. The pipeline owns them; null for one that it lacks.
-struct ChainModules {
-    ICoreModule* decoder = nullptr;
-    ICoreModule* sharpness = nullptr;
-    ICoreModule* log2Linear = nullptr;
-    ICoreModule* colorConv = nullptr;
-    ICoreModule* pixelEffect = nullptr;
-    ICoreModule* formatConv = nullptr;
-};
-
 /// Everything that one configuration holds.
 struct Chain {
     ColorOptLut colorOpt; ///< Outlives the modules, which read its tables.
     ModulePipeline pipeline;
-    ChainModules modules;
     PlexaAttribute2 attribute{};
     uint32_t largestOutputCode = UINT16_MAX; ///< Less if a 4:2:2 stage caps its chroma, which it does for good.
+
+    // The modules whose parameters can change between frames. The pipeline owns them; null for one that it lacks.
+    ICoreModule* decoderModule = nullptr;
+    ICoreModule* sharpnessModule = nullptr;
+    ICoreModule* log2LinearModule = nullptr;
+    ICoreModule* colorConvModule = nullptr;
+    ICoreModule* pixelEffectModule = nullptr;
+    ICoreModule* formatConvModule = nullptr;
 
     /// The public code for a status of the pipeline, whose text a failure leaves in `error`.
     int toResult(ModuleStatus status, ErrorText& error) const

@@ -67,9 +67,9 @@ bool ColorOptLut::build()
 {
     if (!tables_)
         return true;
-    lut1d_ = createLut1d(tables_->curve, levels_);
-    lut3d_ = createLut3d(tables_->cube, levels_);
-    return !lut1d_.empty() && !lut3d_.empty();
+    colorOptLut1d_ = createLut1d(tables_->curve, levels_);
+    colorOptLut3d_ = createLut3d(tables_->cube, levels_);
+    return !colorOptLut1d_.empty() && !colorOptLut3d_.empty();
 }
 
 uint64_t ColorOptLut::getRequiredMemory(ProcessMode mode) const
@@ -83,8 +83,8 @@ void ColorOptLut::attachColorOptLut(ProcessMode mode, ColorConvParamBase& block)
         return;
     const float first = normalizeCurveValue(tables_->curve.front(), levels_);
     const float last = normalizeCurveValue(tables_->curve.back(), levels_);
-    block.copt_lut1d = {.enable = true, .table_r = lut1d_.data(), .size = kLut1dSize, .in_min = first, .in_max = last};
-    block.copt_lut3d = {.enable = true, .table = lut3d_.data(), .size = kColorOptSize, .in_min = first, .in_max = last};
+    block.copt_lut1d = {true, colorOptLut1d_.data(), nullptr, nullptr, kLut1dSize, first, last};
+    block.copt_lut3d = {true, colorOptLut3d_.data(), kColorOptSize, first, last};
 }
 
 } // namespace talvo_plexa

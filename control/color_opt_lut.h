@@ -41,7 +41,7 @@ private:
 
     const ColorOptTables* tables_ = nullptr;
     Levels levels_;
-    AlignedBuffer<float> lut1d_, lut3d_;
+    AlignedBuffer<float> colorOptLut1d_, colorOptLut3d_;
 };
 
 } // namespace talvo_plexa

@@ -11,12 +11,13 @@ namespace talvo_plexa {
 
 int ChainBuilder::addColorConversion()
 {
-    ChainModules& modules = chain_.modules;
-    const auto addColorConv = [&](const auto& block) { return addColorModule("ColorConv", block, &modules.colorConv); };
-    TALVO_PLEXA_CHECK(withColorConvParam(param_, chain_.colorOpt, modules.log2Linear != nullptr, addColorConv));
+    const auto addColorConv = [&](const auto& block) {
+        return addColorModule("ColorConv", block, &chain_.colorConvModule);
+    };
+    TALVO_PLEXA_CHECK(withColorConvParam(param_, chain_.colorOpt, chain_.log2LinearModule != nullptr, addColorConv));
     if (needsPixelEffect(param_)) {
         TALVO_PLEXA_CHECK(add("PixelEffect", createPixelEffect(), param_.deviceBufferType(),
-                              makePixelEffectParam(param_), &modules.pixelEffect));
+                              makePixelEffectParam(param_), &chain_.pixelEffectModule));
         TALVO_PLEXA_CHECK(addFormatConv());
     }
     return isSubsampledOutput(param_.outputVideoFormat()) ? addYuv422Conv() : RESULT_OK;
@@ -24,7 +25,7 @@ int ChainBuilder::addColorConversion()
 
 int ChainBuilder::addFormatConv()
 {
-    ICoreModule** kept = &chain_.modules.formatConv;
+    ICoreModule** kept = &chain_.formatConvModule;
     return param_.color_conv ? addColorModule("FormatConv", makeFormatConvParam(param_), kept)
                              : addColorModule("FormatConv", makeDevelopFormatConvParam(param_), kept);
 }

@@ -17,6 +17,23 @@
 namespace talvo_plexa {
 namespace {
 
+// The debayers that bits 16 to 18 of the process mode can force on a device.
+constexpr uint32_t kGpuFullVariant = 1;
+
+struct SimpleVariant {
+    uint32_t variant;
+    bool fullThreads;
+    uint32_t localWorkSize;
+    const char* announcement; ///< May print the stripe height.
+};
+
+constexpr SimpleVariant kSimpleVariants[] = {
+    {2, true, 0, "==== SimpleDebayer of width * %d threads ====\n"},
+    {3, false, 0, "==== SimpleDebayer of width threads ====\n"},
+    {4, true, 64, "==== SimpleDebayer of width * %d threads, local_work_size 64 ====\n"},
+    {5, false, 64, "==== SimpleDebayer of width threads, local_work_size 64 ====\n"},
+};
+
 DebayerModuleParam makeDebayerParam(const PlexaParam& param)
 {
     const BitstreamFormat& format = param.format;
@@ -42,7 +59,7 @@ int ChainBuilder::buildDevelopPipeline()
         VideoFormat::Bitstream, {format.getMaxBitstreamSize()}, {format.getRawWidth()}, {format.getRawHeight()}};
     TALVO_PLEXA_CHECK(addStartPoint(frame, BufferType::Host));
     TALVO_PLEXA_CHECK(
-        add("Decoder", createQMTCDecoder(), BufferType::Host, makeDecoderParam(param_), &chain_.modules.decoder));
+        add("Decoder", createQMTCDecoder(), BufferType::Host, makeDecoderParam(param_), &chain_.decoderModule));
     if (param_.process_mode.isDecoderOutput())
         return addEndPoint();
 
@@ -51,7 +68,7 @@ int ChainBuilder::buildDevelopPipeline()
         TALVO_PLEXA_CHECK(addDebayer());
         if (!format.isKA9())
             TALVO_PLEXA_CHECK(add("Sharpness", createSharpness(), param_.deviceBufferType(),
-                                  makeSharpnessParam(param_, 0), &chain_.modules.sharpness));
+                                  makeSharpnessParam(param_, 0), &chain_.sharpnessModule));
     }
     if (getScalingMode(format, param_.output_resolution, false))
         TALVO_PLEXA_CHECK(addResizer());
@@ -71,22 +88,18 @@ int ChainBuilder::addDebayer()
 
 int ChainBuilder::addForcedDebayer(uint32_t variant)
 {
-    constexpr uint32_t kLocalWorkSize = 64;
     const auto lines = static_cast<int>(getLinesPerUnit(param_));
-    switch (variant) {
-    case 1: std::fprintf(stderr, "==== GpuFullDebayer of width * %d threads ====\n", lines); return addGpuFullDebayer();
-    case 2:
-        std::fprintf(stderr, "==== SimpleDebayer of width * %d threads ====\n", lines);
-        return addSimpleDebayer(true, 0);
-    case 3: std::fputs("==== SimpleDebayer of width threads ====\n", stderr); return addSimpleDebayer(false, 0);
-    case 4:
-        std::fprintf(stderr, "==== SimpleDebayer of width * %d threads, local_work_size 64 ====\n", lines);
-        return addSimpleDebayer(true, kLocalWorkSize);
-    case 5:
-        std::fputs("==== SimpleDebayer of width threads, local_work_size 64 ====\n", stderr);
-        return addSimpleDebayer(false, kLocalWorkSize);
-    default: return RESULT_INTERNAL_ERROR;
+    if (variant == kGpuFullVariant) {
+        std::fprintf(stderr, "==== GpuFullDebayer of width * %d threads ====\n", lines);
+        return addGpuFullDebayer();
     }
+    for (const SimpleVariant& simple : kSimpleVariants) {
+        if (simple.variant == variant) {
+            std::fprintf(stderr, simple.announcement, lines);
+            return addSimpleDebayer(simple.fullThreads, simple.localWorkSize);
+        }
+    }
+    return RESULT_INTERNAL_ERROR;
 }
 
 int ChainBuilder::addGpuFullDebayer()

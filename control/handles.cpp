@@ -65,30 +65,16 @@ void TalvoPlexa::destroy(TalvoPlexa* handle)
     delete handle;
 }
 
-int TalvoPlexa::initialize(const PlexaControl5* control)
+int TalvoPlexa::getBitstreamSize(const void* bitstream, const ImageSizeInfo* imageSize, OUTPUT_RESOLUTION resolution,
+                                 DEBAYER_QUALITY quality, unsigned int* size) const
 {
-    return impl_->guarded([&] { return impl_->initialize(control, nullptr, nullptr); });
+    return impl_->guarded([&] { return impl_->getBitstreamSize(bitstream, imageSize, resolution, quality, size); });
 }
 
-int TalvoPlexa::getAttribute(const PlexaControl5* control, PlexaAttribute* attribute) const
+int TalvoPlexa::getBitstreamSize(const void* bitstream, OUTPUT_RESOLUTION resolution, DEBAYER_QUALITY quality,
+                                 unsigned int* size) const
 {
-    return impl_->guarded([&] { return impl_->getAttribute(control, nullptr, nullptr, attribute); });
-}
-
-int TalvoPlexa::initialize(const PlexaControl6* control)
-{
-    return impl_->guarded([&] { return impl_->initialize(control, nullptr, nullptr); });
-}
-
-int TalvoPlexa::getAttribute(const PlexaControl6* control, PlexaAttribute* attribute) const
-{
-    return impl_->guarded([&] { return impl_->getAttribute(control, nullptr, nullptr, attribute); });
-}
-
-int TalvoPlexa::develop(const void* bitstream, unsigned int size, PlexaBuffer* output)
-{
-    const PlexaBuffer input{{const_cast<void*>(bitstream)}, {size}};
-    return impl_->guarded([&] { return impl_->develop(&input, output); });
+    return impl_->guarded([&] { return impl_->getBitstreamSize(bitstream, resolution, quality, size); });
 }
 
 int TalvoPlexa::getBitstreamType(const void* bitstream, unsigned int size, BITSTREAM_TYPE* type) const
@@ -101,21 +87,67 @@ int TalvoPlexa::getBitstreamGroup(const void* bitstream, unsigned int size, BITS
     return impl_->guarded([&] { return impl_->getBitstreamGroup(bitstream, size, group); });
 }
 
-int TalvoPlexa::getBitstreamSize(const void* bitstream, OUTPUT_RESOLUTION resolution, DEBAYER_QUALITY quality,
-                                 unsigned int* size) const
-{
-    return impl_->guarded([&] { return impl_->getBitstreamSize(bitstream, resolution, quality, size); });
-}
-
-int TalvoPlexa::getBitstreamSize(const void* bitstream, const ImageSizeInfo* imageSize, OUTPUT_RESOLUTION resolution,
-                                 DEBAYER_QUALITY quality, unsigned int* size) const
-{
-    return impl_->guarded([&] { return impl_->getBitstreamSize(bitstream, imageSize, resolution, quality, size); });
-}
-
 int TalvoPlexa::isDeviceSupported(DEVICE_MODE mode, void* device, bool* supported) const
 {
     return impl_->guarded([&] { return impl_->isDeviceSupported(mode, device, supported); });
+}
+
+int TalvoPlexa::getAttribute(const PlexaControl6* control, PlexaAttribute* attribute) const
+{
+    return impl_->guarded([&] { return impl_->getAttribute(control, nullptr, nullptr, attribute); });
+}
+
+int TalvoPlexa::getAttribute(const PlexaControl5* control, PlexaAttribute* attribute) const
+{
+    return impl_->guarded([&] { return impl_->getAttribute(control, nullptr, nullptr, attribute); });
+}
+
+int TalvoPlexa::initialize(const PlexaControl6* control)
+{
+    return impl_->guarded([&] { return impl_->initialize(control, nullptr, nullptr); });
+}
+
+int TalvoPlexa::initialize(const PlexaControl5* control)
+{
+    return impl_->guarded([&] { return impl_->initialize(control, nullptr, nullptr); });
+}
+
+bool TalvoPlexa::isInitialized() const
+{
+    return impl_->isInitialized();
+}
+
+int TalvoPlexa::develop(const void* bitstream, unsigned int size, PlexaBuffer* output)
+{
+    const PlexaBuffer input{{const_cast<void*>(bitstream)}, {size}};
+    return impl_->guarded([&] { return impl_->develop(&input, output); });
+}
+
+int TalvoPlexa::setProcessMode(unsigned int processMode)
+{
+    return impl_->guarded([&] { return impl_->setProcessMode(processMode); });
+}
+
+int TalvoPlexa::setKelvin(unsigned int kelvin, WHITE_BALANCE_MODE mode)
+{
+    return impl_->guarded([&] { return impl_->setKelvin(kelvin, mode); });
+}
+
+int TalvoPlexa::setKelvin(unsigned int kelvin)
+{
+    return impl_->guarded([&] { return impl_->setKelvin(kelvin); });
+}
+
+int TalvoPlexa::setWhiteBalance(unsigned int baseKelvin, unsigned int targetKelvin, int baseTint, int targetTint,
+                                WHITE_BALANCE_MODE mode, unsigned int wlKelvin, float wlWeight)
+{
+    const WhiteBalanceSetting setting{mode, baseKelvin, targetKelvin, baseTint, targetTint, wlKelvin, wlWeight};
+    return impl_->guarded([&] { return impl_->setWhiteBalance(setting); });
+}
+
+int TalvoPlexa::setSharpness(int sharpness)
+{
+    return impl_->guarded([&] { return impl_->setSharpness(sharpness); });
 }
 
 int TalvoPlexa::isSharpnessSupported(bool* supported) const
@@ -128,46 +160,9 @@ int TalvoPlexa::isWLmodeSupported(bool* supported) const
     return impl_->guarded([&] { return impl_->isWLmodeSupported(supported); });
 }
 
-int TalvoPlexa::setKelvin(unsigned int kelvin)
-{
-    return impl_->guarded([&] { return impl_->setKelvin(kelvin); });
-}
-
-int TalvoPlexa::setKelvin(unsigned int kelvin, WHITE_BALANCE_MODE mode)
-{
-    return impl_->guarded([&] { return impl_->setKelvin(kelvin, mode); });
-}
-
-int TalvoPlexa::setWhiteBalance(unsigned int baseKelvin, unsigned int targetKelvin, int baseTint, int targetTint,
-                                WHITE_BALANCE_MODE mode, unsigned int wlKelvin, float wlWeight)
-{
-    const WhiteBalanceSetting setting{mode, baseKelvin, targetKelvin, baseTint, targetTint, wlKelvin, wlWeight};
-    return impl_->guarded([&] { return impl_->setWhiteBalance(setting); });
-}
-
-int TalvoPlexa::setProcessMode(unsigned int processMode)
-{
-    return impl_->guarded([&] { return impl_->setProcessMode(processMode); });
-}
-
-int TalvoPlexa::setSharpness(int sharpness)
-{
-    return impl_->guarded([&] { return impl_->setSharpness(sharpness); });
-}
-
 int TalvoPlexa::setOutputOrigin(ORIGIN origin)
 {
     return impl_->guarded([&] { return impl_->setOutputOrigin(origin); });
-}
-
-bool TalvoPlexa::isInitialized() const
-{
-    return impl_->isInitialized();
-}
-
-void TalvoPlexa::deinitialize()
-{
-    deinitializeInstance(*impl_);
 }
 
 char* TalvoPlexa::getLastError(char* buffer, size_t size) const
@@ -178,6 +173,11 @@ char* TalvoPlexa::getLastError(char* buffer, size_t size) const
 char* TalvoPlexa::getVersion(char* buffer, size_t size) const
 {
     return copyText(kVersion, buffer, size);
+}
+
+void TalvoPlexa::deinitialize()
+{
+    deinitializeInstance(*impl_);
 }
 
 // TalvoPlexaInternal ---------------------------------------------------------------------------------------------
@@ -207,28 +207,38 @@ int TalvoPlexaInternal::initialize(const PlexaControlEx* control, const PlexaCon
     return impl_->guarded([&] { return impl_->initialize(control, resizer, colorConv); });
 }
 
-int TalvoPlexaInternal::getAttribute(const PlexaControlEx* control, const PlexaControlResizer* resizer,
-                                     const PlexaControlColorConv* colorConv, PlexaAttribute2* attribute) const
-{
-    return impl_->guarded([&] { return impl_->getAttribute(control, resizer, colorConv, attribute); });
-}
-
 int TalvoPlexaInternal::initialize(const PlexaControlEx2* control, const PlexaControlResizer* resizer,
                                    const PlexaControlColorConv* colorConv)
 {
     return impl_->guarded([&] { return impl_->initialize(control, resizer, colorConv); });
 }
 
-int TalvoPlexaInternal::getAttribute(const PlexaControlEx2* control, const PlexaControlResizer* resizer,
+int TalvoPlexaInternal::initialize(const PlexaControlEx3* control, const PlexaControlResizer* resizer,
+                                   const PlexaControlColorConv* colorConv)
+{
+    return impl_->guarded([&] { return impl_->initialize(control, resizer, colorConv); });
+}
+
+bool TalvoPlexaInternal::isInitialized() const
+{
+    return impl_->isInitialized();
+}
+
+void TalvoPlexaInternal::deinitialize()
+{
+    deinitializeInstance(*impl_);
+}
+
+int TalvoPlexaInternal::getAttribute(const PlexaControlEx* control, const PlexaControlResizer* resizer,
                                      const PlexaControlColorConv* colorConv, PlexaAttribute2* attribute) const
 {
     return impl_->guarded([&] { return impl_->getAttribute(control, resizer, colorConv, attribute); });
 }
 
-int TalvoPlexaInternal::initialize(const PlexaControlEx3* control, const PlexaControlResizer* resizer,
-                                   const PlexaControlColorConv* colorConv)
+int TalvoPlexaInternal::getAttribute(const PlexaControlEx2* control, const PlexaControlResizer* resizer,
+                                     const PlexaControlColorConv* colorConv, PlexaAttribute2* attribute) const
 {
-    return impl_->guarded([&] { return impl_->initialize(control, resizer, colorConv); });
+    return impl_->guarded([&] { return impl_->getAttribute(control, resizer, colorConv, attribute); });
 }
 
 int TalvoPlexaInternal::getAttribute(const PlexaControlEx3* control, const PlexaControlResizer* resizer,
@@ -247,19 +257,14 @@ int TalvoPlexaInternal::getBitstreamType(const void* bitstream, unsigned int siz
     return queryAsInt<BITSTREAM_TYPE>(type, [&](auto* answer) { return getBitstreamType(bitstream, size, answer); });
 }
 
-int TalvoPlexaInternal::getBitstreamGroup(const void* bitstream, unsigned int size, int* group) const
-{
-    return queryAsInt<BITSTREAM_GROUP>(group, [&](auto* answer) { return getBitstreamGroup(bitstream, size, answer); });
-}
-
-int TalvoPlexaInternal::isDeviceSupported(void* device, bool* supported) const
-{
-    return isDeviceSupported(DEVICE_MODE_OPENCL, device, supported);
-}
-
 int TalvoPlexaInternal::getBitstreamType(const void* bitstream, unsigned int size, BITSTREAM_TYPE* type) const
 {
     return impl_->guarded([&] { return impl_->getBitstreamType(bitstream, size, type); });
+}
+
+int TalvoPlexaInternal::getBitstreamGroup(const void* bitstream, unsigned int size, int* group) const
+{
+    return queryAsInt<BITSTREAM_GROUP>(group, [&](auto* answer) { return getBitstreamGroup(bitstream, size, answer); });
 }
 
 int TalvoPlexaInternal::getBitstreamGroup(const void* bitstream, unsigned int size, BITSTREAM_GROUP* group) const
@@ -277,6 +282,11 @@ int TalvoPlexaInternal::getBitstreamSize(const void* bitstream, const ImageSizeI
                                          DEBAYER_QUALITY quality, unsigned int* size) const
 {
     return impl_->guarded([&] { return impl_->getBitstreamSize(bitstream, imageSize, resolution, quality, size); });
+}
+
+int TalvoPlexaInternal::isDeviceSupported(void* device, bool* supported) const
+{
+    return isDeviceSupported(DEVICE_MODE_OPENCL, device, supported);
 }
 
 int TalvoPlexaInternal::isDeviceSupported(DEVICE_MODE mode, void* device, bool* supported) const
@@ -311,6 +321,11 @@ int TalvoPlexaInternal::setWhiteBalance(unsigned int baseKelvin, unsigned int ta
     return impl_->guarded([&] { return impl_->setWhiteBalance(setting); });
 }
 
+int TalvoPlexaInternal::setWhiteBalanceGain(bool valid, float red, float green, float blue)
+{
+    return impl_->guarded([&] { return impl_->setWhiteBalanceGain(valid, red, green, blue); });
+}
+
 int TalvoPlexaInternal::setProcessMode(unsigned int processMode)
 {
     return impl_->guarded([&] { return impl_->setProcessMode(processMode); });
@@ -321,19 +336,14 @@ int TalvoPlexaInternal::setSharpness(int sharpness)
     return impl_->guarded([&] { return impl_->setSharpness(sharpness); });
 }
 
-int TalvoPlexaInternal::setWhiteBalanceGain(bool valid, float red, float green, float blue)
+int TalvoPlexaInternal::setMarkerSetting(float intensity, float blanking)
 {
-    return impl_->guarded([&] { return impl_->setWhiteBalanceGain(valid, red, green, blue); });
+    return impl_->guarded([&] { return impl_->setMarkerSetting(intensity, blanking); });
 }
 
 int TalvoPlexaInternal::setOutputOrigin(ORIGIN origin)
 {
     return impl_->guarded([&] { return impl_->setOutputOrigin(origin); });
-}
-
-int TalvoPlexaInternal::setMarkerSetting(float intensity, float blanking)
-{
-    return impl_->guarded([&] { return impl_->setMarkerSetting(intensity, blanking); });
 }
 
 int TalvoPlexaInternal::setParameter(const PlexaControlColorConv* colorConv)
@@ -354,16 +364,6 @@ int TalvoPlexaInternal::enableClProfile()
 int TalvoPlexaInternal::disableClProfile()
 {
     return impl_->disableClProfile();
-}
-
-bool TalvoPlexaInternal::isInitialized() const
-{
-    return impl_->isInitialized();
-}
-
-void TalvoPlexaInternal::deinitialize()
-{
-    deinitializeInstance(*impl_);
 }
 
 char* TalvoPlexaInternal::getLastError(char* buffer, size_t size) const
@@ -403,10 +403,9 @@ int ColorAdjustment::initialize(const ColorAdjControl2* control, const PlexaCont
     return impl_->guarded([&] { return impl_->initialize(control, resizer, colorConv); });
 }
 
-int ColorAdjustment::getAttribute(const ColorAdjControl2* control, const PlexaControlResizer* resizer,
-                                  const PlexaControlColorConv* colorConv, PlexaAttribute2* attribute) const
+int ColorAdjustment::initialize(const ColorAdjControl* control, const PlexaControlColorConv* colorConv)
 {
-    return impl_->guarded([&] { return impl_->getAttribute(control, resizer, colorConv, attribute); });
+    return initialize(control, nullptr, colorConv);
 }
 
 int ColorAdjustment::initialize(const ColorAdjControl* control, const PlexaControlResizer* resizer,
@@ -415,15 +414,20 @@ int ColorAdjustment::initialize(const ColorAdjControl* control, const PlexaContr
     return impl_->guarded([&] { return impl_->initialize(control, resizer, colorConv); });
 }
 
-int ColorAdjustment::getAttribute(const ColorAdjControl* control, const PlexaControlResizer* resizer,
+bool ColorAdjustment::isInitialized() const
+{
+    return impl_->isInitialized();
+}
+
+void ColorAdjustment::deinitialize()
+{
+    deinitializeInstance(*impl_);
+}
+
+int ColorAdjustment::getAttribute(const ColorAdjControl2* control, const PlexaControlResizer* resizer,
                                   const PlexaControlColorConv* colorConv, PlexaAttribute2* attribute) const
 {
     return impl_->guarded([&] { return impl_->getAttribute(control, resizer, colorConv, attribute); });
-}
-
-int ColorAdjustment::initialize(const ColorAdjControl* control, const PlexaControlColorConv* colorConv)
-{
-    return initialize(control, nullptr, colorConv);
 }
 
 int ColorAdjustment::getAttribute(const ColorAdjControl* control, const PlexaControlColorConv* colorConv,
@@ -438,19 +442,25 @@ int ColorAdjustment::getAttribute(const ColorAdjControl* control, const PlexaCon
     return impl_->guarded([&] { return impl_->getAttribute(control, nullptr, colorConv, attribute); });
 }
 
+int ColorAdjustment::getAttribute(const ColorAdjControl* control, const PlexaControlResizer* resizer,
+                                  const PlexaControlColorConv* colorConv, PlexaAttribute2* attribute) const
+{
+    return impl_->guarded([&] { return impl_->getAttribute(control, resizer, colorConv, attribute); });
+}
+
 int ColorAdjustment::adjust(PlexaBuffer* input, PlexaBuffer* output)
 {
     return impl_->guarded([&] { return impl_->adjust(input, output); });
 }
 
-int ColorAdjustment::setOutputOrigin(ORIGIN origin)
-{
-    return impl_->guarded([&] { return impl_->setOutputOrigin(origin); });
-}
-
 int ColorAdjustment::setMarkerSetting(float intensity, float blanking)
 {
     return impl_->guarded([&] { return impl_->setMarkerSetting(intensity, blanking); });
+}
+
+int ColorAdjustment::setOutputOrigin(ORIGIN origin)
+{
+    return impl_->guarded([&] { return impl_->setOutputOrigin(origin); });
 }
 
 int ColorAdjustment::setParameter(const PlexaControlColorConv* colorConv)
@@ -471,16 +481,6 @@ int ColorAdjustment::enableClProfile()
 int ColorAdjustment::disableClProfile()
 {
     return impl_->disableClProfile();
-}
-
-bool ColorAdjustment::isInitialized() const
-{
-    return impl_->isInitialized();
-}
-
-void ColorAdjustment::deinitialize()
-{
-    deinitializeInstance(*impl_);
 }
 
 char* ColorAdjustment::getLastError(char* buffer, size_t size) const

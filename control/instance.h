@@ -74,7 +74,10 @@ public:
     // Setters: setters.cpp
 
     int setKelvin(uint32_t kelvin) { return setKelvin(kelvin, param_.white_balance.mode); }
-    int setKelvin(uint32_t kelvin, uint32_t mode) { return setWhiteBalance({mode, kelvin, kelvin, 0, 0, 0, 1.0f}); }
+    int setKelvin(uint32_t kelvin, uint32_t mode)
+    {
+        return setWhiteBalance({.mode = mode, .baseKelvin = kelvin, .targetKelvin = kelvin, .wlWeight = 1.0f});
+    }
     int setWhiteBalance(const WhiteBalanceSetting& setting);
     int setWhiteBalanceGain(bool valid, float red, float green, float blue);
     int setSharpness(int32_t sharpness);
@@ -99,11 +102,9 @@ private:
         param = makePlexaParam(*control, resizer, colorConv);
         if (param.device_mode == DEVICE_MODE_METAL)
             return RESULT_INVALID_PARAMETER;
-        constexpr bool namesGroup = requires
-        {
-            control->bitstream_group;
-        };
-        return namesGroup && param.format.getType() == BitstreamFormat::kNoType ? RESULT_INVALID_BITSTREAM : RESULT_OK;
+        if (kNamesGroup<Control> && param.format.getType() == BitstreamFormat::kNoType)
+            return RESULT_INVALID_BITSTREAM;
+        return RESULT_OK;
     }
 
     int initialize(PlexaParam& param);

@@ -10,6 +10,7 @@
 #include "pipeline/video_format.h"
 
 #include <optional>
+#include <type_traits>
 
 namespace talvo_plexa {
 
@@ -61,6 +62,10 @@ struct PlexaParam {
     bool has_resizer = false;
     std::optional<PlexaControlColorConv> color_conv;
 };
+
+/// Whether a control names its clip by group and size, and not by type.
+template <class Control>
+constexpr bool kNamesGroup = std::is_same_v<Control, PlexaControl6> || std::is_same_v<Control, PlexaControlEx3>;
 
 /// For each of the seven controls; the other two may be null. Cannot fail: validation finds what is unusable.
 template <class Control>

@@ -113,7 +113,7 @@ int TalvoPlexaImpl::isSharpnessSupported(bool* supported)
 {
     TALVO_PLEXA_CHECK(requireInitialized());
     TALVO_PLEXA_CHECK(requirePointer(supported, "Result", error_));
-    *supported = chain_->modules.sharpness != nullptr;
+    *supported = chain_->sharpnessModule != nullptr;
     return RESULT_OK;
 }
 

@@ -18,26 +18,26 @@ int TalvoPlexaImpl::setWhiteBalance(const WhiteBalanceSetting& setting)
 
     PlexaParam changed = param_;
     changed.white_balance = setting;
-    TALVO_PLEXA_CHECK(setModuleParam(chain_->modules.decoder, makeDecoderParam(changed)));
+    TALVO_PLEXA_CHECK(setModuleParam(chain_->decoderModule, makeDecoderParam(changed)));
     return adoptColorChange(changed);
 }
 
 int TalvoPlexaImpl::setWhiteBalanceGain(bool valid, float red, float green, float blue)
 {
     TALVO_PLEXA_CHECK(requireInitialized());
-    return setModuleParam(chain_->modules.decoder, makeDecoderParamWithGain(param_, valid, red, green, blue));
+    return setModuleParam(chain_->decoderModule, makeDecoderParamWithGain(param_, valid, red, green, blue));
 }
 
 int TalvoPlexaImpl::setSharpness(int32_t sharpness)
 {
     constexpr int32_t kSoftest = -300, kSharpest = 500;
     TALVO_PLEXA_CHECK(requireInitialized());
-    if (!chain_->modules.sharpness)
+    if (!chain_->sharpnessModule)
         return error_.fail(RESULT_NOT_IDENTIFIABLE, "Sharpness not supported for specified initialization parameters");
     if (sharpness < kSoftest || sharpness > kSharpest)
         return error_.fail(RESULT_INVALID_PARAMETER, "Sharpness value more than %d or less than %d is not supported",
                            kSharpest, kSoftest);
-    return setModuleParam(chain_->modules.sharpness, makeSharpnessParam(param_, sharpness));
+    return setModuleParam(chain_->sharpnessModule, makeSharpnessParam(param_, sharpness));
 }
 
 int TalvoPlexaImpl::setProcessMode(ProcessMode mode)
@@ -57,7 +57,7 @@ int TalvoPlexaImpl::setProcessMode(ProcessMode mode)
 int TalvoPlexaImpl::setOutputOrigin(uint32_t origin)
 {
     TALVO_PLEXA_CHECK(requireInitialized());
-    if (!chain_->modules.colorConv)
+    if (!chain_->colorConvModule)
         return error_.fail(RESULT_INTERNAL_ERROR, "Internal error at setOutputOrigin");
     if (origin == param_.output_origin)
         return RESULT_OK;
@@ -78,7 +78,7 @@ int TalvoPlexaImpl::setMarkerSetting(float intensity, float blanking)
     PlexaParam changed = param_;
     changed.scaling.markerIntensity = intensity;
     changed.scaling.blankingLevel = blanking;
-    TALVO_PLEXA_CHECK(setModuleParam(chain_->modules.pixelEffect, makePixelEffectParam(changed)));
+    TALVO_PLEXA_CHECK(setModuleParam(chain_->pixelEffectModule, makePixelEffectParam(changed)));
     param_ = changed;
     return RESULT_OK;
 }
@@ -117,23 +117,21 @@ int TalvoPlexaImpl::setParameter(const PlexaControlColorConv* colorConv)
 
 int TalvoPlexaImpl::updateColorConv(const PlexaParam& param)
 {
-    const ChainModules& modules = chain_->modules;
-    return withColorConvParam(param, chain_->colorOpt, modules.log2Linear != nullptr,
-                              [&](const auto& block) { return setModuleParam(modules.colorConv, block); });
+    return withColorConvParam(param, chain_->colorOpt, chain_->log2LinearModule != nullptr,
+                              [&](const auto& block) { return setModuleParam(chain_->colorConvModule, block); });
 }
 
 int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
 {
-    const ChainModules& modules = chain_->modules;
-    if (modules.log2Linear)
-        TALVO_PLEXA_CHECK(setModuleParam(modules.log2Linear, makeLog2LinearParam(param)));
+    if (chain_->log2LinearModule)
+        TALVO_PLEXA_CHECK(setModuleParam(chain_->log2LinearModule, makeLog2LinearParam(param)));
     TALVO_PLEXA_CHECK(updateColorConv(param));
-    return modules.formatConv ? setModuleParam(modules.formatConv, makeFormatConvParam(param)) : RESULT_OK;
+    return chain_->formatConvModule ? setModuleParam(chain_->formatConvModule, makeFormatConvParam(param)) : RESULT_OK;
 }
 
 int TalvoPlexaImpl::adoptColorChange(const PlexaParam& changed)
 {
-    if (chain_->modules.colorConv)
+    if (chain_->colorConvModule)
         TALVO_PLEXA_CHECK(updateColorConv(changed));
     param_ = changed;
     return RESULT_OK;

@@ -77,8 +77,10 @@ private:
         StageTimer getSrcTimer, processTimer, getDstTimer;
     };
 
+    // These pass a status through, and take the text of a failure under the name of whoever failed.
     ModuleStatus checkModule(const ModuleEntry& entry, ModuleStatus status);
     ModuleStatus checkManager(const IBufferManager& manager, int boundary, ModuleStatus status);
+    ModuleStatus checkOutputManager(const ModuleEntry& entry, ModuleStatus status);
 
     // Building a chain.
     ModuleStatus insertEntry(size_t index, const char* name, ModulePtr module, BufferType srcBufferType,

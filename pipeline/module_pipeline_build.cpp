@@ -81,6 +81,11 @@ ModuleStatus ModulePipeline::checkManager(const IBufferManager& manager, int bou
     return status == Ok ? Ok : error_.fail(status, "BufferManager(%d): %s", boundary, manager.getErrorMessage());
 }
 
+ModuleStatus ModulePipeline::checkOutputManager(const ModuleEntry& entry, ModuleStatus status)
+{
+    return checkManager(*entry.outputManager, static_cast<int>(&entry - entries_.data()), status);
+}
+
 void ModulePipeline::configure(const PipelineSettings& settings)
 {
     settings_ = settings;
@@ -202,13 +207,12 @@ ModuleStatus ModulePipeline::planBoundary(size_t boundary)
 ModuleStatus ModulePipeline::getRequiredMemory(MemorySize* memory)
 {
     MemorySize total;
-    for (int boundary = 0; ModuleEntry & entry : entries_) {
+    for (ModuleEntry& entry : entries_) {
         ModuleOutputInfo info;
         TALVO_PLEXA_TRY(describe(entry, info));
         MemorySize buffers;
         if (IBufferManager* manager = entry.outputManager.get())
-            TALVO_PLEXA_TRY(
-                checkManager(*manager, boundary++, manager->getRequiredMemory(&entry.outputManagerParam, &buffers)));
+            TALVO_PLEXA_TRY(checkOutputManager(entry, manager->getRequiredMemory(&entry.outputManagerParam, &buffers)));
         total.hostBytes += info.hostBytes + buffers.hostBytes;
         total.deviceBytes += info.deviceBytes + buffers.deviceBytes;
     }
@@ -228,9 +232,9 @@ ModuleStatus ModulePipeline::initialize(cl_device_id device, cl_context context)
         TALVO_PLEXA_TRY(checkModule(entry, entry.module->initialize(&entry.common, entry.moduleParam.get())));
         entry.initialized = true;
     }
-    for (int boundary = 0; ModuleEntry & entry : entries_) {
+    for (ModuleEntry& entry : entries_) {
         if (IBufferManager* manager = entry.outputManager.get())
-            TALVO_PLEXA_TRY(checkManager(*manager, boundary++, manager->initialize(&entry.outputManagerParam)));
+            TALVO_PLEXA_TRY(checkOutputManager(entry, manager->initialize(&entry.outputManagerParam)));
     }
     return Ok;
 }

@@ -53,10 +53,10 @@ ModuleStatus ModulePipeline::carryFrame(const UserBuffers* input, const UserBuff
 
 ModuleStatus ModulePipeline::armChain()
 {
-    for (int boundary = 0; ModuleEntry & entry : entries_) {
+    for (ModuleEntry& entry : entries_) {
         TALVO_PLEXA_TRY(checkModule(entry, entry.module->setParam(nullptr)));
         if (IBufferManager* manager = entry.outputManager.get())
-            TALVO_PLEXA_TRY(checkManager(*manager, boundary++, manager->reset(nullptr)));
+            TALVO_PLEXA_TRY(checkOutputManager(entry, manager->reset(nullptr)));
     }
     return Ok;
 }

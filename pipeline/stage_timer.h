@@ -8,7 +8,12 @@ namespace talvo_plexa {
 /// Adds up the time spent in one step of the executor. Until it is enabled it reads no clock.
 class StageTimer {
 public:
-    void enable() { *this = StageTimer(true); }
+    /// Starts from zero.
+    void enable()
+    {
+        enabled_ = true;
+        accumulatedTicks_ = {};
+    }
 
     template <class Step>
     auto measure(Step step)
@@ -17,24 +22,20 @@ public:
             return step();
         const Clock::time_point start = Clock::now();
         const auto result = step();
-        accumulated_ += Clock::now() - start;
+        accumulatedTicks_ += Clock::now() - start;
         return result;
     }
 
     float millisecondsPerFrame(uint32_t frames) const
     {
-        return std::chrono::duration<float, std::milli>(accumulated_).count() / static_cast<float>(frames);
+        return std::chrono::duration<float, std::milli>(accumulatedTicks_).count() / static_cast<float>(frames);
     }
-
-    StageTimer() = default;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    explicit StageTimer(bool enabled) : enabled_(enabled) {}
-
     bool enabled_ = false;
-    Clock::duration accumulated_{};
+    Clock::duration accumulatedTicks_{};
 };
 
 } // namespace talvo_plexa

@@ -13,9 +13,9 @@ namespace {
 static_assert(sizeof(TalvoPlexa) == 16 && sizeof(TalvoPlexaInternal) == 8 && sizeof(ColorAdjustment) == 8);
 
 template <class Control, size_t kelvin, size_t deviceMode, size_t size>
-constexpr bool kDevelopLayout = offsetof(Control, kelvin) == kelvin&& offsetof(Control, device_mode) ==
-                                    deviceMode&& offsetof(Control, opencl_context) == size - 8 &&
-                                sizeof(Control) == size;
+constexpr bool kDevelopLayout = (offsetof(Control, kelvin) == kelvin) &&
+                                (offsetof(Control, device_mode) == deviceMode) &&
+                                (offsetof(Control, opencl_context) == size - 8) && (sizeof(Control) == size);
 
 static_assert(kDevelopLayout<PlexaControl5, 20, 48, 72> && kDevelopLayout<PlexaControlEx2, 20, 48, 72>);
 static_assert(kDevelopLayout<PlexaControl6, 36, 64, 88> && kDevelopLayout<PlexaControlEx3, 36, 64, 88>);
