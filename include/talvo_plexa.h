@@ -13,8 +13,9 @@
 ///   5. deinitialize() to use the handle for another configuration, or destroy() it.
 ///
 /// Rules that hold everywhere:
-///   - An operation that returns `int` returns a RESULT, and getLastError() then says what went wrong. No exception
-///     leaves the library, and a failure leaves the handle usable.
+///   - An operation that returns `int` returns a RESULT, and getLastError() then says what went wrong (a few failures
+///     have no text, and leave the previous one). No exception leaves the library, and a failure leaves the handle
+///     usable.
 ///   - A handle serves one thread at a time. Different handles may run concurrently.
 ///   - Control structures are copied during the call. Only the tables that a PlexaControlColorConv points to are
 ///     referenced afterwards.
@@ -126,14 +127,17 @@ enum BITSTREAM_GROUP : uint32_t {
 ///
 /// A plain raster crops the picture to its own aspect; an ENTIRE raster shows all of it, between black bars. DSQ130
 /// and DSQ200 stretch an anamorphic picture by 1.3 or 2.0 and crop it to 2.39:1. Names that end in P give the whole
-/// coded frame, with the fringe around the active picture, and so are slightly larger than their nominal size.
+/// coded frame, with the fringe around the active picture, and so are slightly larger than their nominal size (but for
+/// QKP of KB7, KC3 and KD2). MZ, TM4, PLW, YT41 and GRELL lack those, DSQ130, 4K_1K, 1K, HK and QK. The 2K and HD types
+/// lack SIXTEENTH, and reach the 4K and QFHD rasters only with a PlexaControlResizer.
 enum OUTPUT_RESOLUTION : uint32_t {
     OUTPUT_REZ_FULL = 256, ///< The active picture at its own size,
     OUTPUT_REZ_HALF = 512, ///< and reduced. At standard quality these decode only a part of the frame.
     OUTPUT_REZ_QUATER = 768,
     OUTPUT_REZ_EIGHTH = 1024,
     OUTPUT_REZ_SIXTEENTH = 1280,
-    OUTPUT_REZ_8K = 4352,    ///< 8192 x 4320, by double-resolution demosaicing of KA9 frames, like the next three.
+    /// 8192 x 4320, by double-resolution demosaicing. Like the next three, for KA9RAW_BITSTREAM only.
+    OUTPUT_REZ_8K = 4352,
     OUTPUT_REZ_UHDTV = 4608, ///< 7680 x 4320
     OUTPUT_REZ_8K_2K = 8448, ///< 8192 x 2160, stretched by 2.0
     OUTPUT_REZ_6K = 12544,   ///< 6144 x 3240
@@ -168,7 +172,9 @@ enum OUTPUT_RESOLUTION : uint32_t {
 /// Other values act as standard quality.
 enum DEBAYER_QUALITY : uint32_t {
     DEBAYER_STANDARD_QUALITY = 0, ///< Fast; decodes no more detail than the output size needs.
-    DEBAYER_HIGH_QUALITY = 1,     ///< Always decodes in full. For FULL, HALF, FREE, EX_8K and the HD to 4K rasters.
+    /// Always decodes in full. For FULL, HALF, FREE, EX_8K and the HD to 4K rasters; 2KP only for the 2K types, and
+    /// KA9RAW_BITSTREAM_HFR only at HALF, FREE and the HD and 2K rasters.
+    DEBAYER_HIGH_QUALITY = 1,
 };
 
 /// How the camera was white-balanced, from the clip's metadata. AUTO, HOLD and ONEPUSH use the 5500 K matrix.
@@ -198,11 +204,16 @@ enum DEVICE_MODE : uint32_t {
     DEVICE_MODE_METAL = 2, ///< Not available on this platform: RESULT_INVALID_PARAMETER.
 };
 
-/// What the addresses of a PlexaBuffer are. The GPU types need the control's `opencl_device` and `opencl_context`.
+/// What the addresses of a PlexaBuffer are. The GPU types need the control's `opencl_device` and `opencl_context`,
+/// and a device that the library works on: on the CPU, initialize() fails with RESULT_INTERNAL_ERROR. The library uses
+/// command queues of its own, so the host must have finished its work on an object before it passes it.
 enum BUFFER_TYPE : uint32_t {
     BUFFER_TYPE_HOST = 0,       ///< Host pointers.
     BUFFER_TYPE_GPU_BUFFER = 1, ///< One cl_mem buffer per plane.
-    BUFFER_TYPE_GPU_IMAGE = 2,  ///< One cl_mem 2D image per plane, a texel for each pixel. For output only.
+    /// For output only: one cl_mem 2D image per plane. The plane's bytes are copied unconverted, so the image must have
+    /// the width and height that getAttribute() gives, and texels of size / width / height bytes. Formats without a
+    /// texel of that size (packed 16-bit RGB, v210) cannot be written to images.
+    BUFFER_TYPE_GPU_IMAGE = 2,
 };
 
 /// The output of a development without a PlexaControlColorConv: linear light, in native byte order.
@@ -210,11 +221,15 @@ enum BUFFER_TYPE : uint32_t {
 enum OUTPUT_FORMAT : uint32_t {
     OUTPUT_FORMAT_RGB_U16_PLANAR = 0,  ///< Planes R, G, B.
     OUTPUT_FORMAT_RGB_U16_PACKED = 1,  ///< One plane, 6 bytes a pixel.
-    OUTPUT_FORMAT_RGBA_U16_PACKED = 2, ///< One plane, 8 bytes a pixel.
+    OUTPUT_FORMAT_RGBA_U16_PACKED = 2, ///< One plane, 8 bytes a pixel; alpha is opaque.
     OUTPUT_FORMAT_RGB_F32_PLANAR = 3,  ///< Planes R, G, B; 0.0 is camera code 512 and 1.0 is code 6023.
 };
 
 /// The pixel formats of a PlexaControlColorConv, each usable as input, output or both. Other values act as RGB_F32.
+/// Alpha is ignored in the input and opaque in the output.
+///
+/// A device converts YCbCr and packed input four pixels at a time, and refuses some uses of them at a width that is no
+/// multiple of 4; the CPU has no such limit.
 enum COLOR_FORMAT : uint32_t {
     COLOR_FORMAT_RGB_F32 = 0,    ///< In, out. Planes R, G, B of floats.
     COLOR_FORMAT_RGB_U16 = 1,    ///< In, out. Planes R, G, B.
@@ -226,12 +241,16 @@ enum COLOR_FORMAT : uint32_t {
     /// Out. 10-bit RGB in one big-endian word a pixel. The width must be a multiple of 64, and a host plane must be
     /// aligned to 256 bytes.
     COLOR_FORMAT_R210 = 7,
-    COLOR_FORMAT_V210 = 8,       ///< In, out. 10-bit 4:2:2; rows are padded to 48 pixels (128 bytes).
+    /// In, out. 10-bit 4:2:2; rows are padded to 48 pixels (128 bytes), and so is the width that getAttribute() gives.
+    COLOR_FORMAT_V210 = 8,
     COLOR_FORMAT_YUV422_U16 = 9, ///< In, out. Planes Y, U, V, the last two of half the width.
-    COLOR_FORMAT_AYUV_U16 = 10,  ///< In. One plane of A, Y, U, V.
-    COLOR_FORMAT_R10K = 11,      ///< In. 10-bit RGB in one big-endian word a pixel.
-    COLOR_FORMAT_ARGB_U16 = 12,  ///< In. One plane of big-endian A, R, G, B.
-    /// In. A Y plane and a plane of U, V pairs; pass the latter as both plane 1 and plane 2.
+    COLOR_FORMAT_AYUV_U16 = 10,  ///< In. One plane of A, Y, U, V, each a 10-bit code in the upper bits.
+    /// In. 10-bit RGB in one big-endian word a pixel. Its levels are given in the video range: 64 and 940 mean the
+    /// codes 0 and 1023.
+    COLOR_FORMAT_R10K = 11,
+    /// In. One plane of big-endian A, R, G, B, of which the upper 10 bits are read. Levels as for R10K.
+    COLOR_FORMAT_ARGB_U16 = 12,
+    /// In. A Y plane and a plane of U, V pairs; pass the latter as both plane 1 and plane 2. The width must be even.
     COLOR_FORMAT_YUV422_U16_SEMIPLANAR = 13,
 };
 
@@ -250,8 +269,11 @@ enum PROCESS_MODE : uint32_t {
     PROCESS_MODE_NO_OVERLAP = 1u << 20,      ///< OpenCL: one queue, so transfers do not overlap processing.
     PROCESS_MODE_NO_PIXEL_KERNEL = 1u << 21, ///< OpenCL: never convert colours one pixel per work item.
     PROCESS_MODE_NO_BOX_FILTER = 1u << 22,   ///< No power-of-two reduction ahead of the bicubic resizer.
-    /// Fixed-ratio filters in place of the bicubic resizer. Without effect when a PlexaControlResizer is given, and
-    /// for MZ, TM4, PLW and YT41 frames.
+    /// Fixed-ratio filters in place of the bicubic resizer; without effect when a PlexaControlResizer is given. They
+    /// never enlarge, and a request that no ratio serves is refused. But developing to QFHD_ENTIRE, 4K_DSQ200,
+    /// 2K_ENTIRE, 2K_DSQ200 or EX_8K gives a 4096 x 2160 crop if the decoded frame holds one: rely on getAttribute().
+    /// MZ, TM4, PLW and YT41 frames keep the bicubic; on the last three the switch still paints the fixed black bars of
+    /// HD_ENTIRE, HD_DSQ200 and QFHD_DSQ200.
     PROCESS_MODE_FIXED_RATIO_RESIZER = 1u << 23,
 
     /// A whole value, to be used alone: deliver the decoded 16-bit mosaic of the stored frame as planes R, G, B.
@@ -424,22 +446,26 @@ struct PlexaControlResizer {
 /// A colour chain. Pixels are normalised (input black 0.0, input white 1.0), pass the enabled stages in the order of
 /// the fields, and are scaled to the output levels. In development the camera matrix comes just before the gains.
 ///
-/// A 1D table has 65536 entries spread evenly from `in_min` to `in_max`; input outside that range is clamped. A null
-/// `table_g` or `table_b` means `table_r`. A luminance table (`luty`) holds the gain for all three channels at each
-/// BT.2020 luminance. A 3D table has size^3 entries (size 2 to 66) of four floats, R, G, B and one unused, at index
-/// (r * size + g) * size + b, and is aligned to 16 bytes.
+/// A table's entries are spread evenly from `in_min` to `in_max`, which must be finite and rising; input outside that
+/// range is clamped.
+///   - A 1D table has 65536 entries. A null `table_g` or `table_b` means `table_r`.
+///   - A luminance table (`luty`) has as many, and holds the gain for all three channels at each BT.2020 luminance.
+///   - A 3D table has size^3 entries (size 2 to 66) of four floats, R, G, B and one unused, at index
+///     (r * size + g) * size + b, and is aligned to 16 bytes.
 ///
 /// The tables stay the caller's and are read for every frame: keep them valid until deinitialize(), destroy() or a
 /// setParameter() that succeeds.
 struct PlexaControlColorConv {
     uint32_t input_format;  ///< A COLOR_FORMAT; colour adjustment only.
     uint32_t output_format; ///< A COLOR_FORMAT.
-    /// The 16-bit codes of 0.0 and 1.0 in the input; float input ignores them. In development they apply to the
-    /// camera's samples, whose black is 512 and nominal white 4608.
+    /// The codes of 0.0 and 1.0 in the input, on the format's own scale (10 bits for V210, AYUV_U16, R10K and ARGB_U16,
+    /// else 16); float input ignores them. In development they apply to the camera's samples, whose black is 512 and
+    /// nominal white 4608. White must lie above black, here and in the output.
     uint32_t in_black;
     uint32_t in_white;
     /// The codes written for 0.0 and 1.0, within the range of the output format (255, 1023 or 65535); float output
-    /// ignores them.
+    /// ignores them. On either side, white also tells the depth of YCbCr: neutral chroma is 128 for a white up to 255,
+    /// 512 up to 1023, and else 32768.
     uint32_t out_black;
     uint32_t out_white;
     float yuv2rgb_matrix33[9]; ///< Applied to YCbCr input.
@@ -548,7 +574,8 @@ struct PlexaBuffer {
     uint32_t size[3]; ///< 0 for planes that the format lacks.
 };
 
-/// Where the picture lies inside the output, without its black bars. All four bounds are inclusive.
+/// Where the picture lies inside the output, without its black bars. All four bounds are inclusive. It says nothing
+/// about decoder output.
 struct PictureArea {
     int32_t top;
     int32_t bottom;
@@ -561,7 +588,7 @@ struct PlexaAttribute2 {
     uint64_t host_memory_usage; ///< An estimate of what initialize() allocates.
     uint64_t gpu_memory_usage;  ///< The same on the OpenCL device.
     uint64_t gpu_memory_usage2; ///< Equal to `gpu_memory_usage`.
-    uint32_t width[3];          ///< In pixels of the picture, also for 4:2:2 chroma planes.
+    uint32_t width[3];          ///< In pixels of the output, also for 4:2:2 chroma planes.
     uint32_t height[3];
     PictureArea picture_area[3];
     uint32_t size[3]; ///< The least size of each output plane. A row has size / height bytes.
@@ -610,7 +637,7 @@ public:
     /// needed whole.
     virtual int getBitstreamSize(const void* bitstream, const ImageSizeInfo* imageSize, OUTPUT_RESOLUTION resolution,
                                  DEBAYER_QUALITY quality, unsigned int* size) const;
-    /// The same, for a frame whose header tells its picture size.
+    /// The same from the frame's header alone. Without the clip's active size the count can be larger than needed.
     virtual int getBitstreamSize(const void* bitstream, OUTPUT_RESOLUTION resolution, DEBAYER_QUALITY quality,
                                  unsigned int* size) const;
     /// Identifies a frame from its first 16 bytes. MZ, GRELL, TM4 and PLW frames give RESULT_NOT_IDENTIFIABLE: use
@@ -624,8 +651,8 @@ public:
     /// other modes are invalid.
     virtual int isDeviceSupported(DEVICE_MODE mode, void* device, bool* supported) const;
 
-    /// Checks a configuration and describes its output, without acquiring anything. initialize() can still fail for
-    /// lack of resources, or for a YT41 size beyond what the stages handle.
+    /// Checks a configuration and describes its output, without acquiring anything; `attribute` is written only on
+    /// success. initialize() can still fail for lack of resources, or of the device that a BUFFER_TYPE needs.
     virtual int getAttribute(const PlexaControl6* control, PlexaAttribute* attribute) const;
     virtual int getAttribute(const PlexaControl5* control, PlexaAttribute* attribute) const;
 
@@ -637,7 +664,8 @@ public:
 
     /// Develops one frame of the initialised type into `output`, whose planes must have at least the sizes that
     /// getAttribute() gives. All work, on a device too, is complete on return. After a failure the content of
-    /// `output` is undefined, and the next frame is unaffected.
+    /// `output` is undefined, and the next frame is unaffected. A frame may have at most 4 bytes for each coded pixel
+    /// (KA9, KB7, KC3 and KD2: 73,349,120 bytes).
     virtual int develop(const void* bitstream, unsigned int size, PlexaBuffer* output);
 
     /// Changes the camera-matrix choice and PROCESS_MODE_NO_PIXEL_KERNEL. The other switches keep the effect they had
@@ -730,11 +758,13 @@ public:
     int setWhiteBalanceGain(bool valid, float red, float green, float blue);
     int setProcessMode(unsigned int processMode);
     int setSharpness(int sharpness);
-    /// Changes `marker_intensity` and `blanking_level`. RESULT_INTERNAL_ERROR if the configuration has no marker.
+    /// Changes `marker_intensity` and `blanking_level`, neither of which may be negative. RESULT_INTERNAL_ERROR if the
+    /// configuration has no marker.
     int setMarkerSetting(float intensity, float blanking);
     int setOutputOrigin(ORIGIN origin);
     /// Replaces the colour chain given to initialize() (RESULT_INVALID_STATE if none was). The formats cannot change.
-    /// Stages other than colour conversion (demosaicing, resizing, 4:2:2 filtering) keep the levels of initialize().
+    /// Stages other than colour conversion (demosaicing, resizing, 4:2:2 filtering) keep the levels of initialize(),
+    /// so planar 4:2:2 output that began with an `out_white` of 1023 or less cannot go above it.
     /// On failure the old chain stays in force, and no table of the refused one is referenced.
     int setParameter(const PlexaControlColorConv* colorConv);
 
