@@ -31,7 +31,9 @@ Source sourceOf(const PlexaParam& param)
     const uint32_t level = getDecodeLevel(param);
     const uint32_t scale = format.isKA9Standard() && isEightKClass(param.output_resolution) ? 2 : 1;
     const auto scaled = [&](uint32_t pixels) { return static_cast<float>(pixels * scale); };
-    return {{format.getWidth(level) * scale, format.getHeight(level) * scale},
+    // A mosaic is made of row pairs. Only a wide margin leaves a coded height odd, so no active row is lost.
+    const uint32_t height = level == 0 ? format.getHeight() / 2 * 2 : format.getHeight(level);
+    return {{format.getWidth(level) * scale, height * scale},
             {scaled(format.getMarginX(level)), scaled(format.getMarginY(level)), scaled(format.getActiveWidth(level)),
              scaled(format.getActiveHeight(level))}};
 }

@@ -18,13 +18,13 @@ TEST(Demosaic, ALastStripeShorterThanTheLatencyIsDevelopedLikeAnyOther)
     EXPECT_LT(maxDifference<float>(Developer(request).develop(frame.bytes), expected), 2e-4);
 }
 
-TEST(Demosaic, AMosaicPaddedToAnOddWidthGivesTheSamePicture)
+TEST(Demosaic, AMosaicPaddedToAnOddSizeGivesTheSamePicture)
 {
-    // With 75 active columns, the 98 stored ones are padded to 99; with 74 they are left alone.
-    const EncodedFrame frame = encodeNoisy(yt41(98, 80));
+    // With 75 active columns or rows, the 98 stored ones are padded to 99; with 74 they are left alone.
+    const EncodedFrame frame = encodeNoisy(yt41(98, 98));
     for (const DEBAYER_QUALITY quality : {DEBAYER_STANDARD_QUALITY, DEBAYER_HIGH_QUALITY}) {
-        const auto develop = [&](uint32_t activeWidth) {
-            DevelopRequest request = developRequest(BITSTREAM_YT41, {98, 80, activeWidth, 80});
+        const auto develop = [&](uint32_t active) {
+            DevelopRequest request = developRequest(BITSTREAM_YT41, {98, 98, active, active});
             request.control.debayer_quality = quality;
             return Developer(request).develop(frame.bytes);
         };
