@@ -70,7 +70,7 @@ int TalvoPlexaImpl::updateFrameMetadata(const void* bitstream)
         return RESULT_OK;
     PlexaParam changed = param_;
     changed.frame_matrix = matrix;
-    return adoptColorChange(changed);
+    return adopt(changed, &TalvoPlexaImpl::updateColorConv);
 }
 
 int TalvoPlexaImpl::checkOutputPlane(const PlexaBuffer& output, uint32_t plane)

@@ -122,10 +122,14 @@ private:
     {
         return chain_->toResult(chain_->pipeline.setModuleParam(module, &block), error_);
     }
+
+    /// Gives some of the modules their blocks for `param`.
+    using Update = int (TalvoPlexaImpl::*)(const PlexaParam& param);
     int updateColorConv(const PlexaParam& param);
     int updateColorModules(const PlexaParam& param);
-    /// Hands "ColorConv" a changed copy of the parameters, which become the instance's once it has accepted them.
-    int adoptColorChange(const PlexaParam& changed);
+    int updatePixelEffect(const PlexaParam& param);
+    /// Makes `changed` the instance's parameters if the modules accept it, and else gives them the old ones back.
+    int adopt(const PlexaParam& changed, Update update);
 
     void dumpProfile(FILE* stream, const Chain& chain);
 

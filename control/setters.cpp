@@ -19,7 +19,7 @@ int TalvoPlexaImpl::setWhiteBalance(const WhiteBalanceSetting& setting)
     PlexaParam changed = param_;
     changed.white_balance = setting;
     TALVO_PLEXA_CHECK(setModuleParam(chain_->decoderModule, makeDecoderParam(changed)));
-    return adoptColorChange(changed);
+    return adopt(changed, &TalvoPlexaImpl::updateColorConv);
 }
 
 int TalvoPlexaImpl::setWhiteBalanceGain(bool valid, float red, float green, float blue)
@@ -51,7 +51,7 @@ int TalvoPlexaImpl::setProcessMode(ProcessMode mode)
 
     PlexaParam changed = param_;
     changed.process_mode = mode;
-    return adoptColorChange(changed);
+    return adopt(changed, &TalvoPlexaImpl::updateColorConv);
 }
 
 int TalvoPlexaImpl::setOutputOrigin(uint32_t origin)
@@ -64,7 +64,7 @@ int TalvoPlexaImpl::setOutputOrigin(uint32_t origin)
 
     PlexaParam changed = param_;
     changed.output_origin = origin;
-    return adoptColorChange(changed);
+    return adopt(changed, &TalvoPlexaImpl::updateColorConv);
 }
 
 int TalvoPlexaImpl::setMarkerSetting(float intensity, float blanking)
@@ -78,9 +78,7 @@ int TalvoPlexaImpl::setMarkerSetting(float intensity, float blanking)
     PlexaParam changed = param_;
     changed.scaling.markerIntensity = intensity;
     changed.scaling.blankingLevel = blanking;
-    TALVO_PLEXA_CHECK(setModuleParam(chain_->pixelEffectModule, makePixelEffectParam(changed)));
-    param_ = changed;
-    return RESULT_OK;
+    return adopt(changed, &TalvoPlexaImpl::updatePixelEffect);
 }
 
 int TalvoPlexaImpl::setParameter(const PlexaControlColorConv* colorConv)
@@ -101,22 +99,13 @@ int TalvoPlexaImpl::setParameter(const PlexaControlColorConv* colorConv)
     if (changed.outputLevels().white > chain_->largestOutputCode)
         return error_.fail(RESULT_INVALID_PARAMETER, "Cannot change out_white parameter to more than %u",
                            chain_->largestOutputCode);
-
-    const int result = guarded([&] { return updateColorModules(changed); });
-    if (result == RESULT_OK) {
-        param_ = changed;
-        return RESULT_OK;
-    }
-
-    // The modules ahead of the one that refused hold tables that the caller is now free to release.
-    const ErrorText refusal = error_;
-    guarded([&] { return updateColorModules(param_); });
-    error_ = refusal;
-    return result;
+    return adopt(changed, &TalvoPlexaImpl::updateColorModules);
 }
 
 int TalvoPlexaImpl::updateColorConv(const PlexaParam& param)
 {
+    if (!chain_->colorConvModule)
+        return RESULT_OK;
     return withColorConvParam(param, chain_->colorOpt, chain_->log2LinearModule != nullptr,
                               [&](const auto& block) { return setModuleParam(chain_->colorConvModule, block); });
 }
@@ -129,12 +118,25 @@ int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
     return chain_->formatConvModule ? setModuleParam(chain_->formatConvModule, makeFormatConvParam(param)) : RESULT_OK;
 }
 
-int TalvoPlexaImpl::adoptColorChange(const PlexaParam& changed)
+int TalvoPlexaImpl::updatePixelEffect(const PlexaParam& param)
 {
-    if (chain_->colorConvModule)
-        TALVO_PLEXA_CHECK(updateColorConv(changed));
-    param_ = changed;
-    return RESULT_OK;
+    return setModuleParam(chain_->pixelEffectModule, makePixelEffectParam(param));
+}
+
+int TalvoPlexaImpl::adopt(const PlexaParam& changed, Update update)
+{
+    const int result = guarded([&] { return (this->*update)(changed); });
+    if (result == RESULT_OK) {
+        param_ = changed;
+        return RESULT_OK;
+    }
+
+    // The change may have got half-way: a device may hold a part of it, and the modules ahead of the one that refused
+    // it hold tables that the caller is now free to release.
+    const ErrorText refusal = error_;
+    guarded([&] { return (this->*update)(param_); });
+    error_ = refusal;
+    return result;
 }
 
 } // namespace talvo_plexa

@@ -676,7 +676,8 @@ public:
     /// The same, keeping the current mode.
     virtual int setKelvin(unsigned int kelvin);
     /// Rebalances frames shot for the base temperature and tint to the target ones. Temperatures are clamped to
-    /// 2000..15000 and tints to -3000..3000. `wlKelvin` and `wlWeight` are as in PlexaControl5.
+    /// 2000..15000 and tints to -3000..3000. `wlKelvin` and `wlWeight` are as in PlexaControl5. A failure of the device
+    /// can leave the new gains in force with the old matrix: repeat the call.
     virtual int setWhiteBalance(unsigned int baseKelvin, unsigned int targetKelvin, int baseTint, int targetTint,
                                 WHITE_BALANCE_MODE mode, unsigned int wlKelvin, float wlWeight);
     /// From -300 (soft) to 500 (sharp); 0, the initial value, leaves the picture alone. RESULT_NOT_IDENTIFIABLE

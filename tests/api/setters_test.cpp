@@ -155,6 +155,23 @@ TEST(Setters, RefusedValuesChangeNothing)
     EXPECT_EQ(host.develop(frame), expected);
 }
 
+TEST(Setters, AChangeThatOpenCLFailsToTakeLeavesTheOldSettingInForce)
+{
+    std::vector<float> table(65536, 0.5f);
+    AdjustRequest request = adjustRequest(32, 16, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_RGB_U16).onDevice();
+    request.color->input_luty_enable = true;
+    request.color->input_luty_table = table.data();
+    request.color->input_luty_in_max = 1;
+    const Picture input = Picture(VideoFormat::RgbU16, 32, 16).fillWithNoise<uint16_t>(0, 65535);
+    Adjuster host(request);
+    const Picture before = host.adjust(input);
+    {
+        const ClFailure failure("clEnqueueWriteBuffer");
+        EXPECT_EQ(host->setOutputOrigin(ORIGIN_BOTTOM_LEFT), RESULT_OPENCL_ERROR);
+    }
+    EXPECT_EQ(host.adjust(input), before);
+}
+
 TEST(Setters, WorkAfterAFailedFrame)
 {
     const std::vector<uint8_t> frame = smallFrame();
