@@ -1,8 +1,6 @@
 #include "debayer/cpu/core.h"
 
-#include "debayer/cpu/tone_tables.h"
-
-#include <algorithm>
+#include <utility>
 
 namespace talvo_plexa {
 
@@ -34,21 +32,22 @@ RgbRows CoreLayout::below(const RgbRows& dst, int imageRows) const
 CpuDebayerCore::CpuDebayerCore() = default;
 CpuDebayerCore::~CpuDebayerCore() = default;
 
-bool CpuDebayerCore::initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader)
+bool CpuDebayerCore::initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
+                                RowWriter writer)
 {
     const CoreTraits& traits = layout.traits;
     layout_ = layout;
     reader_ = reader;
+    writer_ = std::move(writer);
     stripX_ = stripX;
     stripWidth_ = stripWidth;
     lineWidth_ = traits.singleBayer ? stripWidth / 2 : stripWidth;
-    dstPitch_ = ptrdiff_t{layout.width} * traits.scale;
 
     const bool firstStrip = stripX == 0;
     const bool lastStrip = stripX + stripWidth == layout.width;
-    outputBegin_ = (firstStrip ? 0 : traits.margin / 2) * traits.scale;
-    outputEnd_ = (lastStrip ? stripWidth : stripWidth - traits.margin / 2) * traits.scale;
-    return lines_.allocate(lineWidth_);
+    const int begin = firstStrip ? 0 : traits.margin / 2;
+    const int end = lastStrip ? stripWidth : stripWidth - traits.margin / 2;
+    return lines_.allocate(lineWidth_) && writer_.allocate({begin * traits.scale, end * traits.scale});
 }
 
 void CpuDebayerCore::reset()
@@ -66,21 +65,17 @@ void CpuDebayerCore::process(const MosaicRows& src, const RgbRows& dst, int rows
 
     const CoreTraits& traits = layout_.traits;
     const MosaicRows window = src.advanced(stripX_, traits.singleBayer ? stripX_ / 2 : stripX_);
-    const RgbRows output = dst.advanced(ptrdiff_t{stripX_} * traits.scale);
-    for (int row = 0, written = 0; row < rows; row += 2, rowCounter_ += 2) {
+    nextRow_ = dst.advanced(ptrdiff_t{stripX_} * traits.scale);
+    for (int row = 0; row < rows; row += 2, rowCounter_ += 2) {
         advance(layout_.below(window, row), rowCounter_);
-        if (rowCounter_ < traits.latency)
-            continue;
-        for (int i = 0; i < 2; ++i) {
-            const RgbRows outputRow = layout_.below(output, written++);
-            outputLines(rowCounter_ - traits.latency + i, outputRow);
-            if (reader_.tone())
-                leaveToneCurve(outputRow);
+        if (rowCounter_ >= traits.latency) {
+            outputLines(rowCounter_ - traits.latency);
+            outputLines(rowCounter_ - traits.latency + 1);
         }
     }
 }
 
-void CpuDebayerCore::readRows(const MosaicRows& src, const InputLines& lines) const
+void CpuDebayerCore::inputLines(const MosaicRows& src, const InputLines& lines) const
 {
     if (layout_.traits.singleBayer)
         reader_.readSingleBayer(src, lineWidth_, lines);
@@ -88,19 +83,10 @@ void CpuDebayerCore::readRows(const MosaicRows& src, const InputLines& lines) co
         reader_.readDoubleBayer(src, layout_.width, lineWidth_, lines);
 }
 
-void CpuDebayerCore::writeOwnedPart(const RgbRows& group, int x, int count, const RgbRows& dst) const
+void CpuDebayerCore::finishRow()
 {
-    for (int column = std::max(x, outputBegin_); column < std::min(x + count, outputEnd_); ++column) {
-        dst.red[column] = group.red[column - x];
-        dst.green[column] = group.green[column - x];
-        dst.blue[column] = group.blue[column - x];
-    }
-}
-
-void CpuDebayerCore::leaveToneCurve(const RgbRows& dst) const
-{
-    for (float* row : {dst.red, dst.green, dst.blue})
-        reader_.tone()->toneInverse(row + outputBegin_, outputEnd_ - outputBegin_);
+    writer_.write(nextRow_);
+    nextRow_ = nextRow_.advanced(ptrdiff_t{layout_.width} * layout_.traits.scale);
 }
 
 } // namespace talvo_plexa

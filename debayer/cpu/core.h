@@ -2,6 +2,7 @@
 #pragma once
 
 #include "debayer/cpu/lines.h"
+#include "debayer/cpu/row_writer.h"
 #include "debayer/cpu/rows.h"
 #include "debayer/cpu/sample_reader.h"
 
@@ -65,7 +66,8 @@ public:
     virtual ~CpuDebayerCore();
 
     /// The window starts at the even column `stripX`. False when memory is short.
-    [[nodiscard]] bool initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader);
+    [[nodiscard]] bool initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
+                                  RowWriter writer);
 
     /// Starts a frame.
     void reset();
@@ -82,49 +84,42 @@ protected:
     /// Takes image rows `row` and `row + 1`, and moves every step but the output on by two rows.
     virtual void advance(const MosaicRows& src, int row) = 0;
 
-    /// Writes what an image row becomes: one output row, or two at double resolution.
-    virtual void outputLines(int row, const RgbRows& dst) = 0;
+    /// Calls `writeRow` for what an image row becomes: one output row, or two at double resolution.
+    virtual void outputLines(int row) = 0;
 
     /// Fills lines `row` and `row + 1` of both rings.
     template <class GreenRing, class ColourRing>
-    void readRows(const MosaicRows& src, int row, const GreenRing& green, const ColourRing& colour) const
+    void inputLines(const MosaicRows& src, int row, const GreenRing& green, const ColourRing& colour) const
     {
-        readRows(src, {{green[row].data, green[row + 1].data}, {colour[row].data, colour[row + 1].data}});
+        inputLines(src, {{green[row].data, green[row + 1].data}, {colour[row].data, colour[row + 1].data}});
     }
 
-    /// Writes this strip's share of an output row. `formula` answers `Pixels` or `PixelPairs` for a group of a line.
+    /// Writes this strip's share of the next output row. `formula` answers `Pixels` or `PixelPairs` for a group of a
+    /// line.
     template <class Formula>
-    TALVO_PLEXA_INLINE void writeRow(RgbRows dst, Formula formula) const
+    TALVO_PLEXA_INLINE void writeRow(Colours colours, Formula formula)
     {
         constexpr int kCount = decltype(formula(0))::kCount;
-        const ptrdiff_t begin = outputBegin_, end = outputEnd_;
-        for (ptrdiff_t c = begin / kCount * kGroup, x = begin / kCount * kCount; x < end; c += kGroup, x += kCount) {
-            const auto pixels = formula(c);
-            if (x >= begin && x + kCount <= end) [[likely]] {
-                pixels.store(dst.advanced(x));
-            } else {
-                float red[kCount], green[kCount], blue[kCount];
-                pixels.store({red, green, blue});
-                writeOwnedPart({red, green, blue}, static_cast<int>(x), kCount, dst);
-            }
-        }
+        const RgbRows lines = writer_.lines().as(colours);
+        const auto [begin, end] = writer_.columns();
+        for (ptrdiff_t group = begin / kCount; group * kCount < end; ++group)
+            formula(group * kGroup).store(lines.advanced(group * kCount));
+        finishRow();
     }
 
     LineStore lines_;
     SampleReader reader_;
     int stripWidth_ = 0;
-    int lineWidth_ = 0;      ///< Entries that a row of the window fills: half its width for a single-Bayer mosaic.
-    ptrdiff_t dstPitch_ = 0; ///< In floats.
+    int lineWidth_ = 0; ///< Entries that a row of the window fills: half its width for a single-Bayer mosaic.
 
 private:
-    void readRows(const MosaicRows& src, const InputLines& lines) const;
-    void writeOwnedPart(const RgbRows& group, int x, int count, const RgbRows& dst) const;
-    void leaveToneCurve(const RgbRows& dst) const;
+    void inputLines(const MosaicRows& src, const InputLines& lines) const;
+    void finishRow();
 
     CoreLayout layout_;
+    RowWriter writer_;
+    RgbRows nextRow_; ///< In the picture, at the window's first column.
     int stripX_ = 0;
-    int outputBegin_ = 0; ///< The output columns that this strip owns, counted from its window's.
-    int outputEnd_ = 0;
     int rowCounter_ = 0;
 };
 

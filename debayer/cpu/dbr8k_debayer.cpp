@@ -40,19 +40,19 @@ void dbr8kDebayer::interpolateHalfPixel(int row) const
     measure(atHorizontalGaps_.horizontal, [=](ptrdiff_t c) { return distance(green.here(c, -1), green.here(c)); });
 }
 
-void dbr8kDebayer::outputLines(int row, const RgbRows& dst)
+void dbr8kDebayer::outputLines(int row)
 {
-    outputSiteRow(row, dst);
-    outputGreenRow(row, dst.advanced(dstPitch_));
+    outputSiteRow(row);
+    outputGreenRow(row);
 }
 
-void dbr8kDebayer::outputSiteRow(int row, const RgbRows& dst) const
+void dbr8kDebayer::outputSiteRow(int row)
 {
     const Rows<Sse2> green = green_.around(row);
     const Line<Sse2> site = siteGreen_[row], red = redDifference_[row], blue = blueDifference_[row];
     const Line<Sse2> ownV = atVerticalGaps_.vertical[row], ownH = atVerticalGaps_.horizontal[row];
     const Rows<Sse2> nearV = atHorizontalGaps_.vertical.around(row), nearH = atHorizontalGaps_.horizontal.around(row);
-    writeRow(dst, [=](ptrdiff_t c) {
+    writeRow(Colours::AsNamed, [=](ptrdiff_t c) {
         const Floats weight =
             shareOfSum(activity(ownV, nearV.above, nearV.here, c, 0), activity(ownH, nearH.above, nearH.here, c, 0));
         const Floats gap = 0.5f * mix(green.above(c) + green.here(c), site.pair(c, 1), weight);
@@ -61,14 +61,14 @@ void dbr8kDebayer::outputSiteRow(int row, const RgbRows& dst) const
     });
 }
 
-void dbr8kDebayer::outputGreenRow(int row, const RgbRows& dst) const
+void dbr8kDebayer::outputGreenRow(int row)
 {
     const Line<Sse2> green = green_[row];
     const Rows<Sse2> site = siteGreen_.around(row);
     const Rows<Sse2> red = redDifference_.around(row), blue = blueDifference_.around(row);
     const Line<Sse2> ownV = atHorizontalGaps_.vertical[row], ownH = atHorizontalGaps_.horizontal[row];
     const Rows<Sse2> nearV = atVerticalGaps_.vertical.around(row), nearH = atVerticalGaps_.horizontal.around(row);
-    writeRow(dst, [=](ptrdiff_t c) {
+    writeRow(Colours::AsNamed, [=](ptrdiff_t c) {
         const Floats weight =
             shareOfSum(activity(ownV, nearV.here, nearV.below, c, -1), activity(ownH, nearH.here, nearH.below, c, -1));
         const Floats gap = 0.5f * mix(site.here(c) + site.below(c), green.pair(c, -1), weight);

@@ -14,12 +14,12 @@ class dbr8kDebayer final : public DiagonalLmmseCore<Sse2, LmmseVariant::Light> {
     using Ring = LineRing<Sse2, 6>;
 
     void advance(const MosaicRows& src, int row) override;
-    void outputLines(int row, const RgbRows& dst) override;
+    void outputLines(int row) override;
 
     void interpolateSiteGreen(int row) const;
     void interpolateHalfPixel(int row) const;
-    void outputSiteRow(int row, const RgbRows& dst) const;
-    void outputGreenRow(int row, const RgbRows& dst) const;
+    void outputSiteRow(int row);
+    void outputGreenRow(int row);
 
     /// The steps in green across each gap of one kind.
     struct Gradients {

@@ -94,7 +94,7 @@ protected:
 
     void advance(const MosaicRows& src, int row) override
     {
-        readRows(src, row, green_, colour_);
+        inputLines(src, row, green_, colour_);
         forRowPair(row - kEstimateLag, [this](int t) { estimateDifferences(t); });
         forRowPair(row - kSmoothLag, [this](int t) { smoothDifferences(t); });
         forRowPair(row - kFuseLag, [this](int t) { fuseLmmse(t); });

@@ -7,11 +7,11 @@ namespace talvo_plexa {
 /// High quality for the double-Bayer mosaic: green as it is, less the LMMSE differences of the sites around it.
 template <class Form>
 class dlmDebayer final : public DiagonalLmmseCore<Form, LmmseVariant::Full> {
-    void outputLines(int row, const RgbRows& dst) override
+    void outputLines(int row) override
     {
         const Line<Form> green = this->green_[row];
         const Rows<Form> red = this->redDifference_.around(row), blue = this->blueDifference_.around(row);
-        this->writeRow(dst, [=](ptrdiff_t c) {
+        this->writeRow(Colours::AsNamed, [=](ptrdiff_t c) {
             return Pixels{dlmDebayer::colourAtGreen(green(c), red, c), green(c),
                           dlmDebayer::colourAtGreen(green(c), blue, c)};
         });

@@ -11,11 +11,22 @@ constexpr int kStripAlignment = 16;
 /// A wider strip's lines would fall out of the cache between one step and the next.
 constexpr int kMaxStripStep = 1024;
 
-/// The distance between strips: one strip for each thread, or several where that keeps them narrow. The picture is the
-/// same however it is cut, except at the left edge of a ragged width, which is therefore never cut further.
+/// A narrower strip would spend too much of its time on its margins.
+constexpr int kMinStripStep = 256;
+
+/// Enough strips to keep them narrow, and if there is room at least two, so that a thread that is done can take one
+/// from a thread that is held up.
+int chooseStripsPerThread(int width, int threads)
+{
+    const bool roomForTwo = threads > 1 && width >= 2 * threads * kMinStripStep;
+    return std::max(ceilDiv(width, threads * kMaxStripStep), roomForTwo ? 2 : 1);
+}
+
+/// The distance between strips. The picture is the same however it is cut, except at the left edge of a ragged width,
+/// which therefore has one strip for each thread.
 int chooseStripStep(int width, int threads)
 {
-    const int stripsPerThread = width % kRegularWidthMultiple == 0 ? ceilDiv(width, threads * kMaxStripStep) : 1;
+    const int stripsPerThread = width % kRegularWidthMultiple == 0 ? chooseStripsPerThread(width, threads) : 1;
     return roundUp(ceilDiv(width, threads * stripsPerThread), kStripAlignment);
 }
 
@@ -29,31 +40,31 @@ bool CpuDebayerEngine::initialize(CoreKind kind, int width, int stripeRows, cons
     const bool toneOn = layout_.traits.usesToneCurve && param.sub != ToneCurve::Linear;
     if (toneOn && !tone_.buildToneLuts(param.sub, param.black, param.white))
         return false;
-    const ToneTables* tone = toneOn ? &tone_ : nullptr;
 
     const int threads = static_cast<int>(std::clamp(param.threads, 1u, kMaxThreads));
-    if (!createCores(kind, threads, SampleReader(param.black, param.white, tone)))
+    if (!createCores(kind, threads, param, toneOn ? &tone_ : nullptr))
         return false;
     const auto workerCount = static_cast<uint32_t>(std::min(threads, coreCount_));
     return workers_.create<&CpuDebayerEngine::workerLoop>(this, workerCount, 1) == 0;
 }
 
-bool CpuDebayerEngine::createCores(CoreKind kind, int threads, const SampleReader& reader)
+bool CpuDebayerEngine::createCores(CoreKind kind, int threads, const DebayerModuleParam& param, const ToneTables* tone)
 {
     const int width = layout_.width;
-    const int step = chooseStripStep(width, threads);
+    const int stripStep = chooseStripStep(width, threads);
     const int margin = layout_.traits.margin;
     // The first window that reaches the right edge is the last.
-    coreCount_ = ceilDiv(std::max(width - margin, 1), step);
+    coreCount_ = ceilDiv(std::max(width - margin, 1), stripStep);
     cores_.reset(new (std::nothrow) std::unique_ptr<CpuDebayerCore>[coreCount_]);
     if (!cores_)
         return false;
 
+    const SampleReader reader(param.black, param.white, tone);
     const InstructionSet set = bestInstructionSet();
     for (int i = 0; i < coreCount_; ++i) {
-        const int stripX = i * step;
+        const int stripX = i * stripStep, stripWidth = std::min(stripStep + margin, width - stripX);
         cores_[i].reset(set >= InstructionSet::Ssse3 ? newCoreSsse3(kind) : newCoreSse2(kind));
-        if (!cores_[i] || !cores_[i]->initialize(layout_, stripX, std::min(step + margin, width - stripX), reader))
+        if (!cores_[i] || !cores_[i]->initialize(layout_, stripX, stripWidth, reader, RowWriter(tone, threads > 1)))
             return false;
     }
     return true;

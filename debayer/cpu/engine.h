@@ -41,7 +41,7 @@ private:
         int rows = 0;
     };
 
-    bool createCores(CoreKind kind, int threads, const SampleReader& reader);
+    bool createCores(CoreKind kind, int threads, const DebayerModuleParam& param, const ToneTables* tone);
     int rowsWritten() const;
     int chooseFeedEnd(const CpuDebayerStripe& stripe) const;
     Feed planFeed(const MosaicRows& src, int srcRow, int endRow, const RgbRows& dst, int dstRow);

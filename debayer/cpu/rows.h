@@ -22,6 +22,14 @@ struct MosaicRows {
     }
 };
 
+/// An odd row of either mosaic is an even row with red and blue exchanged, so one formula can serve both.
+enum class Colours { AsNamed, RedAndBlueExchanged };
+
+TALVO_PLEXA_INLINE Colours coloursOfRow(int row)
+{
+    return row % 2 == 0 ? Colours::AsNamed : Colours::RedAndBlueExchanged;
+}
+
 struct RgbRows {
     float* red = nullptr;
     float* green = nullptr;
@@ -32,8 +40,10 @@ struct RgbRows {
         return {red + floats, green + floats, blue + floats};
     }
 
-    /// An odd row of either mosaic is an even row with red and blue exchanged, so one formula serves both.
-    TALVO_PLEXA_INLINE RgbRows forRow(int row) const { return row % 2 == 0 ? *this : RgbRows{blue, green, red}; }
+    TALVO_PLEXA_INLINE RgbRows as(Colours colours) const
+    {
+        return colours == Colours::AsNamed ? *this : RgbRows{blue, green, red};
+    }
 };
 
 } // namespace talvo_plexa

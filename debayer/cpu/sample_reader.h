@@ -20,7 +20,6 @@ public:
     /// With a curve, the levels are left to its inverse.
     SampleReader(uint32_t black, uint32_t white, const ToneTables* tone);
 
-    const ToneTables* tone() const { return tone_; }
     float value(uint16_t code) const;
 
     /// Full-width lines; a colour line starts with red in the even row and with blue in the odd one, and alternates.

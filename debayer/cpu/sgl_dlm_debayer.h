@@ -23,7 +23,7 @@ private:
 
     void advance(const MosaicRows& src, int row) override
     {
-        readRows(src, row, green_, colour_);
+        inputLines(src, row, green_, colour_);
         if (row >= 2) {
             estimateDifferences(row - 1);
             estimateDifferences(row);
@@ -123,24 +123,22 @@ private:
     /// Above the image the red differences are those of row 0, and the blue ones are 0.
     Line<Form> differenceLine(int row) const { return row == -1 ? zeros_[0] : difference_[row]; }
 
-    void outputLines(int row, const RgbRows& dst) override
-    {
-        row % 2 == 0 ? outputLine<kRedRow>(row, dst) : outputLine<kBlueRow>(row, dst);
-    }
+    void outputLines(int row) override { row % 2 == 0 ? outputLine<kRedRow>(row) : outputLine<kBlueRow>(row); }
 
     /// The filters are 1, 6, 1 over the sites of one colour, and a plain mean where the pixel lies between them.
     template <int kSide>
-    void outputLine(int row, const RgbRows& dst) const
+    void outputLine(int row)
     {
         const Line<Form> green = green_[row], site = siteGreen_[row];
         const Rows<Form> own{differenceLine(row - 2), difference_[row], difference_[row + 2]};
         const Rows<Form> other{differenceLine(row - 1), difference_[row], difference_[row + 1]};
-        writeRow(dst.forRow(row), [=](ptrdiff_t i) {
+        writeRow(coloursOfRow(row), [=](ptrdiff_t i) {
             const auto ownColumn = [&](int shift) TALVO_PLEXA_KERNEL {
                 return 6.0f * own.here(i, shift) + (own.above(i, shift) + own.below(i, shift));
             };
-            const auto otherColumn = [&](int shift)
-                                         TALVO_PLEXA_KERNEL { return other.above(i, shift) + other.below(i, shift); };
+            const auto otherColumn = [&](int shift) TALVO_PLEXA_KERNEL { // The sites above and below.
+                return other.above(i, shift) + other.below(i, shift);
+            };
             const Floats ownAtSite = (6.0f * ownColumn(0) + (ownColumn(-1) + ownColumn(1))) / 64.0f;
             const Floats otherAtSite = (otherColumn(0) + otherColumn(kSide)) / 4.0f;
             const Floats ownAtGreen = (ownColumn(0) + ownColumn(-kSide)) / 16.0f;

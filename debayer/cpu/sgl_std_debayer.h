@@ -38,7 +38,7 @@ private:
     {
         if (!src)
             return;
-        readRows(src, row, green_, colour_);
+        CpuDebayerCore::inputLines(src, row, green_, colour_);
         measureGradients<kRedRow>(row);
         measureGradients<kBlueRow>(row - 1);
     }
@@ -79,17 +79,14 @@ private:
         colour.cutOff(lineWidth_);
     }
 
-    void outputLines(int row, const RgbRows& dst) override
-    {
-        row % 2 == 0 ? outputLine<kRedRow>(row, dst) : outputLine<kBlueRow>(row, dst);
-    }
+    void outputLines(int row) override { row % 2 == 0 ? outputLine<kRedRow>(row) : outputLine<kBlueRow>(row); }
 
     template <int kSide>
-    void outputLine(int row, const RgbRows& dst) const
+    void outputLine(int row)
     {
         const Line<Form> green = green_[row], site = siteGreen_[row];
         const Rows<Form> difference = around(colour_, row);
-        writeRow(dst.forRow(row), [=](ptrdiff_t i) {
+        writeRow(coloursOfRow(row), [=](ptrdiff_t i) {
             return inColumnOrder<kSide>(
                 {site(i) + difference.here(i), site(i), site(i) + meanOfCorners<kSide>(difference, i)},
                 {green(i) + 0.5f * difference.here.pair(i, -kSide), green(i),

@@ -14,7 +14,7 @@ namespace talvo_plexa {
 constexpr int kRedRow = -1;
 constexpr int kBlueRow = 1;
 
-/// Puts a row's sites and greens in column order. In both, `red` is the row's own colour; see `RgbRows::forRow`.
+/// Puts a row's sites and greens in column order. In both, `red` is the row's own colour; see `Colours`.
 template <int kSide>
 TALVO_PLEXA_INLINE PixelPairs inColumnOrder(const Pixels& sites, const Pixels& greens)
 {

@@ -30,7 +30,7 @@ private:
     /// Below the image the gradients stay those of four rows earlier.
     void inputLines(const MosaicRows& src, int row)
     {
-        readRows(src, row, green_, colour_);
+        CpuDebayerCore::inputLines(src, row, green_, colour_);
         if (!src)
             return;
         // Left of the window lies a raw sample 0 in the two new rows, and the value 0 in the row above them.
@@ -67,11 +67,11 @@ private:
         });
     }
 
-    void outputLines(int row, const RgbRows& dst) override
+    void outputLines(int row) override
     {
         const Line<Form> green = green_[row];
         const Rows<Form> difference = colour_.around(row);
-        writeRow(dst.forRow(row), [=](ptrdiff_t c) {
+        writeRow(coloursOfRow(row), [=](ptrdiff_t c) {
             const Floats main = green(c) + 0.5f * MainDiagonal::sitesBeside(difference, c).sum();
             const Floats anti = green(c) + 0.5f * AntiDiagonal::sitesBeside(difference, c).sum();
             return Pixels{alternate(main, anti), green(c), alternate(anti, main)};
