@@ -89,7 +89,7 @@ ModuleStatus ColorConv::process(cl_command_queue queue, IVideoBuffer* src, IVide
         return fail(ModuleStatus::InvalidState, "Invalid memory object");
 
     setOutputDataRange(*src, *dst);
-    TALVO_PLEXA_TRY(checkBuffers(*src, *dst, common_.dstBufferType, head_.disable_aos, error_));
+    TALVO_PLEXA_TRY(checkBuffers(*src, *dst, common_.dstBufferType, error_));
     ColorConvEngine* engine = getEngine(common_);
     TALVO_PLEXA_TRY(engine ? engine->process(queue, *src, *dst) : metalNotSupported());
     if (dst->isEndOfFrame())

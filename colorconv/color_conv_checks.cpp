@@ -15,8 +15,6 @@ using enum ModuleStatus;
 using enum VideoFormat;
 
 constexpr uint32_t kVectorBytes = 16;
-/// The pixels of a work item on a device, unless `uses_aos_processing_cl`.
-constexpr uint32_t kDeviceGroupPixels = 4;
 
 bool isOneOf(VideoFormat format, std::initializer_list<VideoFormat> formats)
 {
@@ -173,7 +171,7 @@ uint32_t getInputWidthMultiple(const CommonParam& common, const ColorConvParamBa
         // A device's groups may straddle rows only where a pixel's place in its row does not matter.
         const bool grouped = !ColorConvParamBase::uses_aos_processing_cl(block.disable_aos, input, block.output_format);
         if (grouped && (block.flip_v || block.flip_h || block.black_lines != 0 || input == V210))
-            return kDeviceGroupPixels;
+            return CL_VECTOR4;
         // Nor do they skip the sample that pads an odd row.
         if (input == Yuv422U16)
             return 2;
@@ -188,7 +186,7 @@ uint64_t getDataPixels(const IVideoBuffer& buffer, uint32_t plane)
     return uint64_t{buffer.getDataSize(plane) / getUnitBytes(format, plane)} * getFormatPixelsPerGroup(format);
 }
 
-ModuleStatus checkSourcePlane(const IVideoBuffer& src, uint32_t p, bool inGroups, ErrorText& error)
+ModuleStatus checkSourcePlane(const IVideoBuffer& src, uint32_t p, ErrorText& error)
 {
     const uint32_t size = src.getDataSize(p);
     const auto refuseSize = [&] { return error.fail(InvalidState, "Invalid src data size %d at plane %d", size, p); };
@@ -203,8 +201,6 @@ ModuleStatus checkSourcePlane(const IVideoBuffer& src, uint32_t p, bool inGroups
         return refuseSize();
     if (const uint32_t unitBytes = getUnitBytes(src.getFormat(), p); size % unitBytes != 0)
         return error.fail(InvalidState, "src data size %d not multiple of %d", size, unitBytes);
-    if (inGroups && getDataPixels(src, p) % kDeviceGroupPixels != 0)
-        return error.fail(InvalidState, "number of pixels not multiple of %d", kDeviceGroupPixels);
     return Ok;
 }
 
@@ -255,8 +251,7 @@ ModuleStatus checkParam(ColorConvKind kind, const CommonParam* common, const Col
     return checkWidth(frame.width, getInputWidthMultiple(*common, *block), error);
 }
 
-ModuleStatus checkBuffers(const IVideoBuffer& src, const IVideoBuffer& dst, BufferType device, bool disableAos,
-                          ErrorText& error)
+ModuleStatus checkBuffers(const IVideoBuffer& src, const IVideoBuffer& dst, BufferType device, ErrorText& error)
 {
     VideoBufferDesc srcDesc;
     src.getDescriptor(&srcDesc);
@@ -266,10 +261,8 @@ ModuleStatus checkBuffers(const IVideoBuffer& src, const IVideoBuffer& dst, Buff
     if (src.getBufferType() != dst.getBufferType())
         return error.fail(InvalidState, "Invalid memory object");
 
-    const bool inGroups = device == BufferType::ClBuffer &&
-                          !ColorConvParamBase::uses_aos_processing_cl(disableAos, src.getFormat(), dst.getFormat());
     for (uint32_t p = 0; p < kMaxPlanes; ++p) {
-        TALVO_PLEXA_TRY(checkSourcePlane(src, p, inGroups, error));
+        TALVO_PLEXA_TRY(checkSourcePlane(src, p, error));
         TALVO_PLEXA_TRY(checkDestinationPlane(dst, p, error));
     }
     for (uint32_t p = 1; p < getPlaneCount(src.getFormat()); ++p) {

@@ -11,7 +11,6 @@ ModuleStatus checkParam(ColorConvKind kind, const CommonParam* common, const Col
                         ErrorText& error);
 
 /// The two sides of one stripe.
-ModuleStatus checkBuffers(const IVideoBuffer& src, const IVideoBuffer& dst, BufferType device, bool disableAos,
-                          ErrorText& error);
+ModuleStatus checkBuffers(const IVideoBuffer& src, const IVideoBuffer& dst, BufferType device, ErrorText& error);
 
 } // namespace talvo_plexa

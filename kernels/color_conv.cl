@@ -21,27 +21,31 @@
 #define YUV_MATRIX(name) 0.0f
 #endif
 
-/// Where a pixel lands in the mirrored stripe. The host places the stripe in the frame.
+/// Where the pixels of a work item begin in the mirrored stripe. The host places the stripe in the frame.
 uint mirror(uint pixel_id, uint total_pixels, uint width, uint flip_v, uint flip_h)
 {
     if (!flip_v && !flip_h)
         return pixel_id;
     const uint row = pixel_id / width, column = pixel_id % width;
-    return (flip_v ? total_pixels / width - 1 - row : row) * width + (flip_h ? width - 1 - column : column);
+    return (flip_v ? total_pixels / width - 1 - row : row) * width +
+           (flip_h ? width - PIXELS_PER_ITEM - column : column);
 }
 
 /// Of the destination stripe, the pixels from `valid_pixel_start` up to `invalid_pixel_start` are picture, and the
-/// others letterbox. With flips, letterbox or v210, the pixels of a work item must lie in one row.
-__kernel void kernel_color_conv(const uint real_items, const uint src_pixel_offset, const uint dst_pixel_offset,
-                                const uint valid_pixel_start, const uint invalid_pixel_start, TMP_INPUT_ARGS,
-                                TMP_OUTPUT_ARGS, ushort in_black, ushort in_white, ushort out_black, ushort out_white,
-                                uint flip_v, uint flip_h, uint width, CHAIN_PARAMETERS)
+/// others letterbox. With flips, letterbox or v210, the pixels of a work item must lie in one row; otherwise they may
+/// straddle rows, and the last item takes what is left of `total_pixels`.
+__kernel void kernel_color_conv(const uint real_items, const uint total_pixels, const uint src_pixel_offset,
+                                const uint dst_pixel_offset, const uint valid_pixel_start,
+                                const uint invalid_pixel_start, TMP_INPUT_ARGS, TMP_OUTPUT_ARGS, ushort in_black,
+                                ushort in_white, ushort out_black, ushort out_white, uint flip_v, uint flip_h,
+                                uint width, CHAIN_PARAMETERS)
 {
     if (get_global_id(0) >= real_items)
         return;
     const uint pixel_id = (uint)get_global_id(0) * PIXELS_PER_ITEM;
-    const uint target = mirror(pixel_id, real_items * PIXELS_PER_ITEM, width, flip_v, flip_h);
-    const uint dst_id = dst_pixel_offset + target;
+    const uint target = mirror(pixel_id, total_pixels, width, flip_v, flip_h);
+    const uint count = min(total_pixels - pixel_id, (uint)PIXELS_PER_ITEM);
+    const Span dst = {dst_pixel_offset + target, count};
 
     float4 foutput[GROUPS_PER_ITEM * GROUP_VECTORS];
     if (target < valid_pixel_start || target >= invalid_pixel_start) {
@@ -55,7 +59,7 @@ __kernel void kernel_color_conv(const uint real_items, const uint src_pixel_offs
 
     const Coding input_coding = {in_black, in_white, width, {YUV_MATRIX(yuv2rgb_matrix33)}};
     for (uint group = 0; group < GROUPS_PER_ITEM; ++group) {
-        const uint src_id = src_pixel_offset + pixel_id + group * CL_VECTOR4;
+        const Span src = {src_pixel_offset + pixel_id + group * CL_VECTOR4, min(count, (uint)CL_VECTOR4)};
         float4 fval[GROUP_VECTORS];
         TMP_STATEMENT_CONV_INPUT_TYPE;
         RUN_CHAIN(fval);

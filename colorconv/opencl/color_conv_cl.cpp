@@ -2,12 +2,13 @@
 #include "colorconv/color_conv_engine.h"
 #include "colorconv/opencl/color_program.h"
 #include "colorconv/opencl/device_tables.h"
+#include "pipeline/arithmetic.h"
 
 namespace talvo_plexa {
 namespace {
 
 /// The kernel's arguments begin with these, which like the planes after them change with every stripe.
-constexpr cl_uint kStripeScalarArguments = 5;
+constexpr cl_uint kStripeScalarArguments = 6;
 
 /// The pixels, without any padding of the rows, that lie before a stripe in its memory.
 uint32_t getPixelOffset(const IVideoBuffer& buffer)
@@ -50,12 +51,13 @@ public:
     {
         if (!loaded_)
             return error_->fail(ModuleStatus::InvalidState, "Colour parameters are incomplete after a failed change");
-        const uint32_t items = src.getDataLines(0) * src.getPlaneWidth(0) / program_.pixelsPerItem;
+        const uint32_t pixels = src.getDataLines(0) * src.getPlaneWidth(0);
+        const uint32_t items = ceilDiv(pixels, program_.pixelsPerItem);
         if (items == 0)
             return ModuleStatus::Ok;
 
         helper_.setQueue(queue);
-        TALVO_PLEXA_TRY(setStripeArguments(items, src, dst));
+        TALVO_PLEXA_TRY(setStripeArguments(items, pixels, src, dst));
         return helper_.enqueue(items);
     }
 
@@ -94,12 +96,12 @@ private:
         return arguments.status();
     }
 
-    ModuleStatus setStripeArguments(uint32_t items, const IVideoBuffer& src, const IVideoBuffer& dst)
+    ModuleStatus setStripeArguments(uint32_t items, uint32_t pixels, const IVideoBuffer& src, const IVideoBuffer& dst)
     {
         const uint32_t width = dst.getPlaneWidth(0);
         ClKernelHelper::Arguments arguments(helper_, 0);
-        arguments.add(items, getPixelOffset(src), getPixelOffset(dst), getValidRowBegin(dst, blackLines_) * width,
-                      getValidRowEnd(dst, blackLines_) * width);
+        arguments.add(items, pixels, getPixelOffset(src), getPixelOffset(dst),
+                      getValidRowBegin(dst, blackLines_) * width, getValidRowEnd(dst, blackLines_) * width);
         for (const IVideoBuffer* buffer : {&src, &dst}) {
             for (uint32_t p = 0; p < getPlaneCount(buffer->getFormat()); ++p)
                 arguments.add(buffer->clMemory(p));

@@ -9,8 +9,8 @@
 namespace talvo_plexa::test {
 namespace {
 
-/// Three stripes on a device, the last one short.
-constexpr uint32_t kTall = 540;
+/// Three stripes on a device. The last one is short, and at most widths no whole number of four-pixel groups.
+constexpr uint32_t kTall = 541;
 
 /// Through `adjuster`, with each picture in the memory that its request names.
 Picture adjustIn(Adjuster& adjuster, const AdjustRequest& request, const Picture& input)

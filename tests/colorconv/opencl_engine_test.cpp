@@ -63,9 +63,9 @@ constexpr FormatCase kFormatCases[] = {
     {kAdjust, RgbU16, BgraF32, 37},
     {kAdjust, RgbF32, Bgra8, 36, true},
     {kAdjust, RgbF32, Yuv444U16, 36},
-    {kAdjust, RgbU16, Yuv422U16, 36},
+    {kAdjust, Yuv422U16, Yuv422U16, 36},
     {kAdjust, RgbU16, R210, 128},
-    {kAdjust, Yuv422U16, V210, 96},
+    {kAdjust, RgbU16, V210, 96},
     {kAdjust, V210, RgbF32, 52}, // Rows padded to 96 pixels.
     {kAdjust, Ayuv16, RgbF16, 36},
     {kAdjust, R10k, Rgba8, 36},
@@ -100,6 +100,19 @@ protected:
         EXPECT_TRUE(matchesModel(input, chain.run(input), look, kLookTolerance));
         EXPECT_EQ(spy.launches("kernel_color_conv"), kStripes);
     }
+
+    /// Stripes that start between the groups of four and end in a short one, in exact-size buffers.
+    template <class Param>
+    static void expectModelWithShortGroups(Param param)
+    {
+        const FormatCase& format = GetParam();
+        const auto isPaired = [](VideoFormat side) { return side == Yuv422U16 || side == Yuv422U16SemiPlanar; };
+        const Picture input = noisePicture(format.input, isPaired(format.input) || isPaired(format.output) ? 6 : 7, 7);
+        param.disable_aos = format.disableAos;
+        ChainOptions options = kDeviceEnds;
+        options.stripeRows = 3;
+        EXPECT_TRUE(matchesModel(input, DeviceColor(input, param, options).run(input), param));
+    }
 };
 
 TEST_P(OpenCLColorFormats, MatchTheModelInHostMemoryAndInTheCallersBuffers)
@@ -112,6 +125,13 @@ TEST_P(OpenCLColorFormats, MatchTheModelInHostMemoryAndInTheCallersBuffers)
         else
             expectModel(ColorConvDevelopmentParam{plainParam(input, output)}, look.development(input, output), options);
     }
+
+    if (input == V210 || output == V210 || output == R210)
+        return;
+    if (kind == kAdjust)
+        expectModelWithShortGroups(plainParam(input, output));
+    else
+        expectModelWithShortGroups(ColorConvDevelopmentParam{plainParam(input, output)});
 }
 
 INSTANTIATE_TEST_SUITE_P(, OpenCLColorFormats, testing::ValuesIn(kFormatCases), [](const auto& test) {
@@ -270,7 +290,7 @@ TEST(OpenCLColor, ReportsTheLargestTablesOfEveryEnabledStage)
 
 TEST(OpenCLColor, GroupsStraddleRowsOnlyWhereThatIsHarmless)
 {
-    const Picture input = noisePicture(RgbF32, 7, 12);
+    const Picture input = noisePicture(RgbF32, 1, 13);
     ColorConvAdjustmentParam param = plainParam(RgbF32, Yuv444U16);
     DeviceColor chain(input, param);
     EXPECT_TRUE(matchesModel(input, chain.run(input), param));
