@@ -1,14 +1,14 @@
 #include "colorconv/color_conv_engine.h"
 #include "colorconv/color_stages.h"
-#include "colorconv/cpu_line_context.h"
-#include "colorconv/cpu_line_jobs.h"
+#include "colorconv/cpu_adjustment.h"
+#include "colorconv/cpu_development.h"
 #include "kernels/common_cl_cpp.h"
 #include "pipeline/aligned_buffer.h"
 
 namespace talvo_plexa {
 namespace {
 
-/// Hands the lines of each stripe to a pool of workers.
+/// Describes the block and each stripe in a line context, for the line engine of its kind.
 class ColorConvCpu final : public ColorConvEngine {
 public:
     MemorySize getRequiredMemory(ColorConvKind, const CommonParam&, const ColorConvParamBase& block) const override;
@@ -19,8 +19,7 @@ public:
     ModuleStatus uninitialize() override;
 
 private:
-    template <class Kind>
-    bool startWorkers(VideoFormat input, const ColorConvParamBase& block);
+    CpuLineEngine& lineEngine();
     ModuleStatus allocateLut3dBuffer(const Lut3dParam& cube);
     void copyParam(const ColorConvParamBase& block);
     void setBuffers(const IVideoBuffer& src, const IVideoBuffer& dst);
@@ -29,7 +28,8 @@ private:
     ColorConvKind kind_ = ColorConvKind::Development;
     AlignedBuffer<float> lut3dCopies_;
     CpuColorConvContext context_;
-    CpuThreads pool_;
+    CpuDevelopment development_;
+    CpuAdjustment adjustment_;
 };
 
 /// The figure is that of the largest cube, though only what a cube needs is allocated.
@@ -43,10 +43,7 @@ ModuleStatus ColorConvCpu::initialize(ColorConvKind kind, const CommonParam& com
 {
     error_ = &error;
     kind_ = kind;
-    const VideoFormat input = common.srcDesc.format;
-    const bool started = kind == ColorConvKind::Development ? startWorkers<CpuDevelopment>(input, block)
-                                                            : startWorkers<CpuAdjustment>(input, block);
-    if (!started)
+    if (lineEngine().initialize(context_, common.srcDesc.format, block.output_format, block.num_threads) != 0)
         return error.fail(ModuleStatus::InvalidState, "Failed to init CPU color conv");
     return setParam(common, block);
 }
@@ -64,8 +61,7 @@ ModuleStatus ColorConvCpu::process(cl_command_queue, const IVideoBuffer& src, IV
     if (!error_)
         return ModuleStatus::InvalidState;
     setBuffers(src, dst);
-    // A pool that has lost its workers would report success without converting a line.
-    if (pool_.workerCount() == 0 || pool_.run(context_.rows) != 0)
+    if (lineEngine().run(context_) != 0)
         return error_->fail(ModuleStatus::InvalidState, "Failed to run cpp %s kernel",
                             kind_ == ColorConvKind::Development ? "development" : "adjustment");
     return ModuleStatus::Ok;
@@ -74,16 +70,14 @@ ModuleStatus ColorConvCpu::process(cl_command_queue, const IVideoBuffer& src, IV
 ModuleStatus ColorConvCpu::uninitialize()
 {
     lut3dCopies_.reset();
-    return pool_.terminate() == 0 ? ModuleStatus::Ok : ModuleStatus::InvalidState;
+    return lineEngine().uninitialize() == 0 ? ModuleStatus::Ok : ModuleStatus::InvalidState;
 }
 
-template <class Kind>
-bool ColorConvCpu::startWorkers(VideoFormat input, const ColorConvParamBase& block)
+CpuLineEngine& ColorConvCpu::lineEngine()
 {
-    // One line at a time keeps the workers level, even though letterbox lines cost next to nothing.
-    constexpr uint32_t kLinesPerChunk = 1;
-    const WorkerFn job = Kind::findLineJob(input, block.output_format);
-    return job && pool_.create(job, &context_, std::min(block.num_threads, Kind::kMaxWorkers), kLinesPerChunk) == 0;
+    if (kind_ == ColorConvKind::Development)
+        return development_;
+    return adjustment_;
 }
 
 /// After a failure the table of the previous block is still there.

@@ -14,8 +14,8 @@ struct CpuColorConvContext {
     uint32_t rows = 0;
     uint32_t validBegin = 0; ///< Destination lines before it are letterbox.
     uint32_t validEnd = 0;   ///< Destination lines from it on are letterbox.
-    /// A development block stands here as the adjustment that does the same. The table of `copt_lut3d` is the one that
-    /// `expandLut3dCopies` made.
+    /// A development block stands here as the adjustment that does the same, with its matrix in `ict_matrix33`. The
+    /// table of `copt_lut3d` is the one that `expandLut3dCopies` made.
     ColorConvAdjustmentParam param;
 };
 

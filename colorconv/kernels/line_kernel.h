@@ -17,24 +17,6 @@ inline void mirror(PixelRun run)
         block = perChannel([&](int c) { return _mm_shuffle_ps(block[c], block[c], _MM_SHUFFLE(0, 1, 2, 3)); });
 }
 
-/// The whole groups of a line.
-template <class Reader, class Writer>
-void sseKernel(const typename Reader::Converter& in, const typename Writer::Converter& out, uint32_t width,
-               const ColorConvAdjustmentParam& param)
-{
-    PixelBlock blocks[kMaxRunBlocks];
-    const uint32_t end = width - width % kGroupPixels;
-    for (uint32_t x = 0; x < end; x += kMaxRunPixels) {
-        const uint32_t count = std::min(kMaxRunPixels, end - x);
-        const PixelRun run(blocks, count / kBlockPixels);
-        Reader::readRun(in, param.flip_h ? width - x - count : x, run);
-        if (param.flip_h)
-            mirror(run);
-        runStages(run, param);
-        Writer::writeRun(out, x, run);
-    }
-}
-
 /// The pixels after the last whole group.
 template <class Reader, class Writer>
 void tailKernel(const typename Reader::Converter& in, const typename Writer::Converter& out, uint32_t width,
@@ -48,6 +30,27 @@ void tailKernel(const typename Reader::Converter& in, const typename Writer::Con
     }
 }
 
+/// Takes the whole groups of a line through `Stages`, and leaves the rest to `Tail`, which is null for an output format
+/// whose lines are whole groups.
+template <class Reader, class Writer, void (*Stages)(PixelRun, const ColorConvAdjustmentParam&), auto Tail>
+void lineKernel(const typename Reader::Converter& in, const typename Writer::Converter& out, uint32_t width,
+                const ColorConvAdjustmentParam& param)
+{
+    PixelBlock blocks[kMaxRunBlocks];
+    const uint32_t end = width - width % kGroupPixels;
+    for (uint32_t x = 0; x < end; x += kMaxRunPixels) {
+        const uint32_t count = std::min(kMaxRunPixels, end - x);
+        const PixelRun run(blocks, count / kBlockPixels);
+        Reader::readRun(in, param.flip_h ? width - x - count : x, run);
+        if (param.flip_h)
+            mirror(run);
+        Stages(run, param);
+        Writer::writeRun(out, x, run);
+    }
+    if constexpr (getFormatPixelsPerGroup(Writer::kFormat) % kGroupPixels != 0)
+        Tail(in, out, width, param);
+}
+
 template <VideoFormat Format>
 PerPlane<std::byte*> getLine(PerPlane<std::byte*> stripe, uint32_t width, uint32_t row)
 {
@@ -57,7 +60,7 @@ PerPlane<std::byte*> getLine(PerPlane<std::byte*> stripe, uint32_t width, uint32
 }
 
 /// The `WorkerFn` that converts the line `srcRow` of the stripe in a `CpuColorConvContext`.
-template <class Reader, class Writer>
+template <class Reader, class Writer, auto Kernel, auto KernelWithoutColorOpt = Kernel>
 uint32_t lineJob(void* context, uint32_t /*threadIndex*/, uint32_t srcRow, uint32_t /*count*/)
 {
     const auto& stripe = *static_cast<const CpuColorConvContext*>(context);
@@ -72,9 +75,7 @@ uint32_t lineJob(void* context, uint32_t /*threadIndex*/, uint32_t srcRow, uint3
 
     const typename Reader::Converter in(LineSide{getLine<Reader::kFormat>(stripe.src, stripe.width, srcRow),
                                                  param.in_black, param.in_white, param.yuv2rgb_matrix33});
-    sseKernel<Reader, Writer>(in, out, stripe.width, param);
-    if constexpr (Writer::kHasRemainder)
-        tailKernel<Reader, Writer>(in, out, stripe.width, param);
+    (param.copt_lut1d.enable ? Kernel : KernelWithoutColorOpt)(in, out, stripe.width, param);
     return 0;
 }
 

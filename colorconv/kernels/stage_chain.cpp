@@ -47,4 +47,9 @@ void runStages(Pixel& pixel, const ColorConvAdjustmentParam& param)
     forEachStage(ColorConvKind::Adjustment, param, ScalarStages{pixel});
 }
 
+void runCameraMatrix(PixelRun run, const ColorConvAdjustmentParam& param)
+{
+    VectorStages{run}.matrix(param.ict_matrix33);
+}
+
 } // namespace talvo_plexa

@@ -8,4 +8,7 @@ namespace talvo_plexa {
 void runStages(PixelRun run, const ColorConvAdjustmentParam& param);
 void runStages(Pixel& pixel, const ColorConvAdjustmentParam& param);
 
+/// The same for a development without colour optimisation, which has no other stage.
+void runCameraMatrix(PixelRun run, const ColorConvAdjustmentParam& param);
+
 } // namespace talvo_plexa

@@ -53,7 +53,6 @@ template <VideoFormat Format, class Out, void (*FillBlack)(const Out&, uint32_t)
 struct LineWriter {
     using Converter = Out;
     static constexpr VideoFormat kFormat = Format;
-    static constexpr bool kHasRemainder = getFormatPixelsPerGroup(Format) % kGroupPixels != 0;
     static constexpr auto fillBlack = FillBlack;
     static constexpr auto writeRun = WriteRun;
     static constexpr auto writePixel = WritePixel;
