@@ -16,32 +16,57 @@ constexpr float kMinExponent = -126.0f;
 constexpr float kMaxExponent = 126.99999f; ///< The last float below 127.
 constexpr float kLn2 = 0.6931472f;
 
-TALVO_PLEXA_INLINE Float4 fastLog2(Float4 x)
+// The power function takes the three channels through each step together: a polynomial is one long chain of
+// dependent operations, and three chains side by side keep the processor's units busy.
+
+/// By Horner's rule, highest coefficient first.
+template <class... Coefficients>
+TALVO_PLEXA_INLINE PixelBlock evaluate(const PixelBlock& x, float highest, Coefficients... others)
 {
-    const Word4 bits = Word4(x);
-    const Float4 exponent = toFloat((bits >> kMantissaBits) - kExponentBias);
-    const Float4 m = Float4((bits & kMantissaMask) | kExponentBias << kMantissaBits) - 1.0f;
-    const Float4 low = ((m * 0.4786848f - 0.7211659f) * m + 1.4426899f) * m;
-    const Float4 high = (((-0.009310496f * m + 0.05206469f) * m - 0.13753124f) * m + 0.2418737f) * m - 0.34730548f;
-    return exponent + (low + high * ((m * m) * (m * m)));
+    PixelBlock sum = perChannel([&](int) { return SseLanes::splat(highest); });
+    ((sum = perChannel([&](int c) { return sum[c] * x[c] + others; })), ...);
+    return sum;
+}
+
+TALVO_PLEXA_INLINE Float4 fourthPower(Float4 x)
+{
+    return (x * x) * (x * x);
+}
+
+TALVO_PLEXA_INLINE PixelBlock fastLog2(const PixelBlock& x)
+{
+    const PixelBlock m = perChannel(
+        [&](int c) { return Float4((Word4(x[c]) & kMantissaMask) | kExponentBias << kMantissaBits) - 1.0f; });
+    const PixelBlock high = evaluate(m, -0.009310496f, 0.05206469f, -0.13753124f, 0.2418737f, -0.34730548f);
+    const PixelBlock low = evaluate(m, 0.4786848f, -0.7211659f, 1.4426899f);
+    return perChannel([&](int c) {
+        const Float4 exponent = toFloat((Word4(x[c]) >> kMantissaBits) - kExponentBias);
+        return exponent + (low[c] * m[c] + high[c] * fourthPower(m[c]));
+    });
 }
 
 /// For exponents from `kMinExponent` to `kMaxExponent`.
-TALVO_PLEXA_INLINE Float4 fastExp2(Float4 z)
+TALVO_PLEXA_INLINE PixelBlock fastExp2(const PixelBlock& z)
 {
-    const Word4 n = truncate(z + _mm_and_ps(Float4(z >= 0.0f), SseLanes::splat(1.0f)));
-    const Float4 d = (toFloat(n) - z) * kLn2;
-    const Float4 low = ((0.4999999f - 0.1666653f * d) * d - 1.0f) * d + 1.0f;
-    const Float4 high = ((0.001329882f - 0.0001413161f * d) * d - 0.00830136f) * d + 0.041657347f;
-    const Float4 halfPower = Float4((n + (kExponentBias - 1)) << kMantissaBits);
-    return (low + high * ((d * d) * (d * d))) * (halfPower + halfPower);
+    const Rgb<Word4> n =
+        perChannel([&](int c) { return truncate(z[c] + _mm_and_ps(Float4(z[c] >= 0.0f), SseLanes::splat(1.0f))); });
+    const PixelBlock d = perChannel([&](int c) { return (toFloat(n[c]) - z[c]) * kLn2; });
+    const PixelBlock low = evaluate(d, -0.1666653f, 0.4999999f, -1.0f, 1.0f);
+    const PixelBlock high = evaluate(d, -0.0001413161f, 0.001329882f, -0.00830136f, 0.041657347f);
+    return perChannel([&](int c) {
+        const Float4 halfPower = Float4((n[c] + (kExponentBias - 1)) << kMantissaBits);
+        return (low[c] + high[c] * fourthPower(d[c])) * (halfPower + halfPower);
+    });
 }
 
-/// The exponent that gives x to the power y. The lowest, which `fastExp2` turns into 0, stands for all below it.
-TALVO_PLEXA_INLINE Float4 getPowerExponent(Float4 x, float y)
+/// The exponents that give x to the power y. The lowest, which `fastExp2` turns into 0, stands for all below it.
+TALVO_PLEXA_INLINE PixelBlock getPowerExponents(const PixelBlock& x, const Pixel& y)
 {
-    // The mask of a zero is a NaN, which the clamp takes to its lower end.
-    return clampTo(_mm_or_ps(y * fastLog2(x), Float4(x == 0.0f)), kMinExponent, kMaxExponent);
+    const PixelBlock logarithms = fastLog2(x);
+    return perChannel([&](int c) {
+        // The mask of a zero is a NaN, which the clamp takes to its lower end.
+        return clampTo(_mm_or_ps(y[c] * logarithms[c], Float4(x[c] == 0.0f)), kMinExponent, kMaxExponent);
+    });
 }
 
 template <class Value>
@@ -55,22 +80,21 @@ TALVO_PLEXA_INLINE Rgb<Value> saturateAndScale(const Rgb<Value>& pixel, float sa
 
 float fastPow(float x, float y)
 {
-    return fastExp2(getPowerExponent(SseLanes::splat(x), y))[0];
+    return fastExp2(getPowerExponents({Float4{x}}, {y}))[0][0];
 }
 
 void doAscCdl4(PixelRun run, const AscCdlParam& cdl)
 {
     const float norm = cdl.asccdl_norm, inverseNorm = 1.0f / norm, saturation = cdl.sat;
     // In one loop the steps would wait for each other; short loops let the processor overlap many blocks.
-    for (int c = 0; c < 3; ++c) {
-        const float slope = cdl.slopes()[c], offset = cdl.offsets()[c], power = cdl.powers()[c];
-        for (PixelBlock& block : run)
-            block[c] = clampTo(block[c] * inverseNorm * slope + offset, 0.0f, kCdlLimit);
-        for (PixelBlock& block : run)
-            block[c] = getPowerExponent(block[c], power);
-        for (PixelBlock& block : run)
-            block[c] = fastExp2(block[c]);
-    }
+    const Pixel slopes = cdl.slopes(), offsets = cdl.offsets(), powers = cdl.powers();
+    for (PixelBlock& block : run)
+        block = perChannel(
+            [&](int c) { return clampTo(block[c] * inverseNorm * slopes[c] + offsets[c], 0.0f, kCdlLimit); });
+    for (PixelBlock& block : run)
+        block = getPowerExponents(block, powers);
+    for (PixelBlock& block : run)
+        block = fastExp2(block);
     for (PixelBlock& block : run)
         block = saturateAndScale(block, saturation, norm);
 }

@@ -15,6 +15,16 @@ TALVO_PLEXA_INLINE void readBlocks(const Converter in, size_t x, PixelRun run, R
     }
 }
 
+/// Also asks for the samples one run further on, which then arrive while the stages work on this run. They may lie
+/// beyond the plane: a prefetch reads nothing and cannot fault.
+template <class Sample>
+TALVO_PLEXA_INLINE Float4 loadAndPrefetch(const Sample* samples)
+{
+    const uintptr_t nextRun = reinterpret_cast<uintptr_t>(samples) + kMaxRunPixels * sizeof(Sample);
+    __builtin_prefetch(reinterpret_cast<const void*>(nextRun));
+    return SseLanes::load(samples);
+}
+
 Word4 loadWords(const uint32_t* words)
 {
     return Word4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words)));
@@ -83,7 +93,7 @@ TALVO_PLEXA_INLINE std::array<PixelBlock, 3> decodeV210(const V210Converter& in,
 void readRgbF32(const PlanarConverter& in, uint32_t x, PixelRun run)
 {
     readBlocks(in, x, run, [](const PlanarConverter& line, size_t at) {
-        return perChannel([&](int c) { return SseLanes::load(line.samples<float>(c) + at); });
+        return perChannel([&](int c) { return loadAndPrefetch(line.samples<float>(c) + at); });
     });
 }
 
@@ -95,7 +105,7 @@ void readRgbF32(const PlanarConverter& in, uint32_t x, Pixel& pixel)
 void readRgbU16(const PlanarConverter& in, uint32_t x, PixelRun run)
 {
     readBlocks(in, x, run, [](const PlanarConverter& line, size_t at) {
-        return perChannel([&](int c) { return line.levels.toValue(SseLanes::load(line.samples<uint16_t>(c) + at)); });
+        return perChannel([&](int c) { return line.levels.toValue(loadAndPrefetch(line.samples<uint16_t>(c) + at)); });
     });
 }
 
