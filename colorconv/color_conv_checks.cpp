@@ -5,6 +5,7 @@
 #include "kernels/common_cl_cpp.h"
 #include "pipeline/aligned_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 

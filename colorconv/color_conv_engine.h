@@ -4,6 +4,7 @@
 #include "colorconv/color_conv_param.h"
 #include "pipeline/module.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace talvo_plexa {
