@@ -129,7 +129,8 @@ enum BITSTREAM_GROUP : uint32_t {
 /// and DSQ200 stretch an anamorphic picture by 1.3 or 2.0 and crop it to 2.39:1. Names that end in P give the whole
 /// coded frame, with the fringe around the active picture, and so are slightly larger than their nominal size (but for
 /// QKP of KB7, KC3 and KD2). MZ, TM4, PLW, YT41 and GRELL lack those, DSQ130, 4K_1K, 1K, HK and QK. The 2K and HD types
-/// lack SIXTEENTH, and reach the 4K and QFHD rasters only with a PlexaControlResizer.
+/// lack SIXTEENTH and, at standard quality, FREE sizes as small; they reach the 4K and QFHD rasters only with a
+/// PlexaControlResizer.
 enum OUTPUT_RESOLUTION : uint32_t {
     OUTPUT_REZ_FULL = 256, ///< The active picture at its own size,
     OUTPUT_REZ_HALF = 512, ///< and reduced. At standard quality these decode only a part of the frame.
