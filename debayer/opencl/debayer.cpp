@@ -66,13 +66,16 @@ private:
 
 ModuleStatus Debayer::getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info)
 {
-    if (!common || !moduleParam || !info)
+    if (!common || !moduleParam || !info || !isWithinKernelsReach(common->srcDesc))
         return ModuleStatus::InvalidParameter;
     const DebayerMode mode = static_cast<const DebayerModuleParam*>(moduleParam)->mode;
     TALVO_PLEXA_TRY(describe(describeDemosaiced(common->srcDesc, BufferType::ClBuffer, mode), kWindowStripes, info));
     if (mode == DebayerMode::HighQuality) {
+        // The double-Bayer set's four work buffers, of the doubled width, and its four line buffers.
+        constexpr uint64_t kBuffers = 4, kExtraWorkRows = 16, kLineRows = 16;
+        const uint64_t workRows = getStripeRows(info->desc) + kExtraWorkRows;
         const uint64_t width = info->desc.plane[kGreenPlane].width;
-        info->deviceBytes = 32 * width * (getStripeRows(info->desc) + uint64_t{16}) + 256 * width;
+        info->deviceBytes = kBuffers * (2 * workRows + kLineRows) * width * sizeof(float);
     }
     return ModuleStatus::Ok;
 }

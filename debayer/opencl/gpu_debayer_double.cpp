@@ -18,6 +18,10 @@ constexpr const char* kBlackKernel = "DBRaw_DLMMSE_MakeBlack_kernel";
 constexpr uint32_t kEstimationBand = 120;
 constexpr uint32_t kCompletionBand = 112;
 
+// The rows of floats that a line buffer has room for.
+constexpr size_t kDlmmseLineRows = 16;
+constexpr size_t kDoubledLineRows = 20;
+
 size_t getWorkBufferBytes(size_t width, size_t rows)
 {
     constexpr size_t kExtraRows = 16;
@@ -119,7 +123,7 @@ ModuleStatus CGpuDebayer::initializeDlmmse(HifiText& text)
     TALVO_PLEXA_TRY(checkDevice(text));
     TALVO_PLEXA_TRY(createWorkBuffers(4, getWorkBufferBytes(width_, rows_), text));
     TALVO_PLEXA_TRY(createBuffers({{&set0[0], "B1"}, {&set0[1], "B3"}, {&set1[0], "B4"}, {&set1[1], "B6"}},
-                                  size_t{width_ / 2} * 64, text));
+                                  kDlmmseLineRows * (width_ / 2) * sizeof(float), text));
 
     // Three of the four programs have one source, which the cache compiles once.
     const std::string_view source = kernels::debayer_double_dlmmse;
@@ -162,7 +166,7 @@ ModuleStatus CGpuDebayer::initialize8k(HifiText& text)
     TALVO_PLEXA_TRY(createWorkBuffers(kWorkCount, getWorkBufferBytes(width_, rows_), text));
     TALVO_PLEXA_TRY(createBuffers(
         {{&set0[0], "B1"}, {&set0[1], "B2"}, {&set0[2], "B3"}, {&set1[0], "B4"}, {&set1[1], "B5"}, {&set1[2], "B6"}},
-        size_t{width_} * 80, text));
+        kDoubledLineRows * width_ * sizeof(float), text));
 
     TALVO_PLEXA_TRY(buildProgram(First, kernels::debayer_double_8k, kLinear, "C Program(A1)", text));
     TALVO_PLEXA_TRY(createKernel(First, "DBRaw_8k_MakeY_kernel", "C Kernel(A1)", text));

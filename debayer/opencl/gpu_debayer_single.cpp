@@ -28,10 +28,13 @@ std::array<cl_mem, 3 * kMaxPlanes> getWindow(const DebayerStripeJob& job)
 ModuleStatus CGpuDebayer::prepareSingleBayer(size_t workBuffers, std::string_view source, ToneCurve curve,
                                              HifiText& text)
 {
+    // In rows of floats, two of which go to a row of the green plane.
+    constexpr size_t kExtraWorkRows = 16, kLineRows = 16;
+    const size_t rowBytes = width_ * sizeof(float);
     TALVO_PLEXA_TRY(checkDevice(text));
-    TALVO_PLEXA_TRY(createWorkBuffers(workBuffers, (size_t{rows_} + 8) * width_ * 2 * sizeof(float), text));
+    TALVO_PLEXA_TRY(createWorkBuffers(workBuffers, (size_t{rows_} * 2 + kExtraWorkRows) * rowBytes, text));
     for (LineSet& set : objects_.lines)
-        TALVO_PLEXA_TRY(createBuffers({{&set[0], "B1"}, {&set[2], "B3"}, {&set[1], "B6"}}, size_t{width_} * 64, text));
+        TALVO_PLEXA_TRY(createBuffers({{&set[0], "B1"}, {&set[2], "B3"}, {&set[1], "B6"}}, kLineRows * rowBytes, text));
     return buildProgram(First, source, curve, "C Program(A1)", text);
 }
 

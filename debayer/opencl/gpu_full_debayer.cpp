@@ -18,6 +18,16 @@ constexpr uint32_t kMosaicHalo = 6;
 constexpr uint32_t kEstimateHalo = 4;
 constexpr uint32_t kGreenHalo = 2;
 
+/// The memory of the single-Bayer methods' intermediates, for stripes of `rows` rows.
+constexpr uint64_t getIntermediateBytes(uint64_t width, uint64_t rows, bool highQuality)
+{
+    constexpr uint64_t kTexelBytes = 4 * sizeof(float);
+    if (!highQuality)
+        return width * (rows / 2 + 2 * kStandardMargins[kGreenPlane]) * kTexelBytes / 2;
+    const uint64_t floatRows = (rows + 2 * kMosaicHalo) + 2 * (rows + 2 * kGreenHalo);
+    return width * (floatRows * sizeof(float) + (rows + 2 * kEstimateHalo) * kTexelBytes);
+}
+
 class GpuFullDebayer final : public MosaicModule {
 public:
     ModuleStatus getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info) override;
@@ -78,16 +88,13 @@ ModuleStatus GpuFullDebayer::getOutputInfo(const CommonParam* common, const void
     TALVO_PLEXA_TRY(
         describe(describeDemosaiced(mosaic, mosaic.bufferType, 1, getRowsPerGreen(mosaic.format)), 1, info));
 
-    const uint64_t width = mosaic.plane[kGreenPlane].width, rows = getStripeRows(info->desc);
     info->inputManagerType = BufferManagerType::Margin;
-    if (!isSingleBayer(mosaic)) {
-        info->inputMarginRows = kDoubleBayerMargins;
-    } else if (static_cast<const GpuFullDebayerParam*>(moduleParam)->highQuality) {
-        info->inputMarginRows = kHighQualityMargins;
-        info->deviceBytes = 8 * width * (rows + 4) + 4 * width * (5 * rows + 44);
-    } else {
-        info->inputMarginRows = kStandardMargins;
-        info->deviceBytes = 8 * width * (rows / 2 + 4);
+    info->inputMarginRows = kDoubleBayerMargins;
+    if (isSingleBayer(mosaic)) {
+        const bool highQuality = static_cast<const GpuFullDebayerParam*>(moduleParam)->highQuality;
+        info->inputMarginRows = highQuality ? kHighQualityMargins : kStandardMargins;
+        info->deviceBytes =
+            getIntermediateBytes(mosaic.plane[kGreenPlane].width, getStripeRows(info->desc), highQuality);
     }
     return ModuleStatus::Ok;
 }
