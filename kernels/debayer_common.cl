@@ -74,12 +74,16 @@ void clearRowsOutside(global float* red, global float* green, global float* blue
 // Keeps the weights defined where the picture is flat.
 #define EPSILON 0x1p-23f
 
+float blend(float2 values, float weightOfSecond)
+{
+    return values.x * (1.0f - weightOfSecond) + values.y * weightOfSecond;
+}
+
 // Mixes the estimates of two directions; the one with less activity counts for more.
 float favourCalmer(float2 estimate, float2 activity)
 {
     const float2 padded = activity + EPSILON;
-    const float weight = padded.x / (padded.y + padded.x);
-    return estimate.x * (1.0f - weight) + estimate.y * weight;
+    return blend(estimate, padded.x / (padded.y + padded.x));
 }
 
 // A pixel from its green and its differences, green less red and green less blue.

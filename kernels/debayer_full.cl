@@ -119,6 +119,9 @@ kernel void DBRaw_KB7_RB_Kernel(global float* dstR, global float* dstG, global f
 }
 
 // ---- The high-quality method for the single-Bayer mosaic. Of two lanes the first is vertical, the second horizontal.
+//
+// In bright highlights the entries of the CPU's inverse table lie far apart, and the last bit of a pixel decides which
+// one is taken. So every sum here has the order of the CPU's, and every result its bits.
 
 // Joins the three planes into one mosaic on the tone curve.
 kernel void DBRaw_KB7_HQ_Input_Kernel(global float* mosaic, global const ushort* srcR, global const ushort* srcG,
@@ -171,7 +174,9 @@ kernel void DBRaw_KB7_HQ_Update3_Kernel(global float* greens, global float* diff
         }
         const Estimate estimate = estimateInWindow(smooth + WINDOW_REACH, raw + WINDOW_REACH);
         const float4 around = (float4)(loadCross(row, width, x, -1), loadCross(row, width, x, 1));
-        green = clampToNeighbours(green + favourCalmer(estimate.difference, estimate.signalVariance), around);
+        const float2 variance = estimate.signalVariance;
+        const float2 shares = divideExactly(variance + EPSILON, (float2)(variance.x + variance.y + 2.0f * EPSILON));
+        green = clampToNeighbours(green + blend(estimate.difference, shares.x), around);
     }
     greens[y * width + x] = green;
     differences[y * width + x] = green - row[x];
@@ -190,6 +195,7 @@ kernel void DBRaw_KB7_HQ_Output_Kernel(global float* dstR, global float* dstG, g
         around[k] = differences[row + dy * width + clampColumn(x + dx, width)];
     }
     const Levels levels = {black, scale};
-    const float3 pixel = toOutput(fromDifferences(greens[row + x], spreadDifferences(around, y, x, true)), levels);
-    storePixel(dstR + dstOffset, dstG + dstOffset, dstB + dstOffset, y * width + x, pixel);
+    const float3 pixel = fromDifferences(greens[row + x], spreadDifferences(around, y, x, true));
+    storePixel(dstR + dstOffset, dstG + dstOffset, dstB + dstOffset, y * width + x,
+               fromTablePosition(rint(toTablePosition(pixel)), levels));
 }

@@ -2,7 +2,7 @@
 //
 // A line through a site, be it a row, a column or a diagonal, meets green and the site's colour by turns. The functions
 // take pointers to the middle of such lines, and work on two lines at once, one in each lane.
-#include "debayer_common.cl"
+#include "debayer_exact.cl"
 
 #define WINDOW_REACH 2
 #define WINDOW_SIZE (2 * WINDOW_REACH + 1)
@@ -51,10 +51,10 @@ float2 sumOfSquares(float2 a, float2 b, float2 c, float2 d, float2 e)
 Estimate estimateInWindow(const float2* s, const float2* r)
 {
     const float share = 1.0f / WINDOW_SIZE;
-    const float2 mean = share * (s[0] + s[-1] + s[1] + s[-2] + s[2]);
-    const float2 signal = share * sumOfSquares(s[0] - mean, s[-1] - mean, s[1] - mean, s[-2] - mean, s[2] - mean);
-    const float2 noise = share * sumOfSquares(s[0] - r[0], s[-1] - r[-1], s[1] - r[1], s[-2] - r[-2], s[2] - r[2]);
-    const float2 gain = signal / (noise + signal + EPSILON);
+    const float2 mean = share * (s[-2] + s[-1] + s[0] + s[1] + s[2]);
+    const float2 signal = share * sumOfSquares(s[-2] - mean, s[-1] - mean, s[0] - mean, s[1] - mean, s[2] - mean);
+    const float2 noise = share * sumOfSquares(s[-2] - r[-2], s[-1] - r[-1], s[0] - r[0], s[1] - r[1], s[2] - r[2]);
+    const float2 gain = divideExactly(signal, noise + signal + EPSILON);
     const Estimate estimate = {mean + gain * (r[0] - mean), signal, signal - gain * signal};
     return estimate;
 }

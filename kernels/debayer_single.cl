@@ -14,12 +14,12 @@ float mosaicCode(global const ushort* red, global const ushort* green, global co
 #define SPREAD_REACH 2
 #define SPREAD_SIZE (2 * SPREAD_REACH + 1)
 
-// The middle of five values, of which every second is known: either the middle one is, or its two neighbours are.
-float spreadAlong(const float* values, bool middleKnown, bool smooth)
+// The middle of five values `step` apart, of which every second is known: either the middle one, or its neighbours.
+float spreadAlong(const float* values, int step, bool middleKnown, bool smooth)
 {
     if (!middleKnown)
-        return 0.5f * (values[1] + values[3]);
-    return smooth ? 0.125f * (values[0] + 6.0f * values[2] + values[4]) : values[2];
+        return 0.5f * (values[step] + values[3 * step]);
+    return smooth ? 0.125f * (6.0f * values[2 * step] + (values[0] + values[4 * step])) : values[2 * step];
 }
 
 // Green less red and green less blue at pixel (y, x), from the differences at the sites among the 5 x 5 pixels around
@@ -27,10 +27,10 @@ float spreadAlong(const float* values, bool middleKnown, bool smooth)
 float2 spreadDifferences(const float* around, int y, int x, bool smooth)
 {
     const bool isSite = !isOddSquare(y, x);
-    float column[SPREAD_SIZE];
+    float row[SPREAD_SIZE];
 #pragma unroll
-    for (int row = 0; row < SPREAD_SIZE; ++row)
-        column[row] = spreadAlong(around + row * SPREAD_SIZE, (row & 1) ? !isSite : isSite, smooth);
-    const float2 differences = (float2)(spreadAlong(column, true, smooth), spreadAlong(column, false, smooth));
-    return (y & 1) ? differences.yx : differences;
+    for (int column = 0; column < SPREAD_SIZE; ++column)
+        row[column] = spreadAlong(around + column, SPREAD_SIZE, (column & 1) ? !isSite : isSite, smooth);
+    const float2 differences = (float2)(spreadAlong(row, 1, true, smooth), spreadAlong(row, 1, false, smooth));
+    return (x & 1) ? differences.yx : differences;
 }

@@ -1,5 +1,5 @@
 // The scale on which a method works: normalised values, or the curve that the build option TONE_CURVE names.
-#include "debayer_common.cl"
+#include "debayer_exact.cl"
 
 #define TONE_LINEAR 0
 #define TONE_POWER 1
@@ -30,7 +30,7 @@ float toCurve(float code)
 
 float toCurve(float code)
 {
-    return log(1.0f + code / TOE);
+    return logExactly(1.0f + code / TOE);
 }
 
 #endif
@@ -67,14 +67,23 @@ float toNormalised(float value, Levels levels)
     return NORMALISE(FROM_CURVE(value), levels);
 }
 
-// Rounds as the CPU's table does. Almost half-way between two entries the CPU may have taken either, so there the
-// value stays where it is, which halves the largest difference between the two.
+float3 toTablePosition(float3 pixel)
+{
+    return clamp(pixel * TABLE_STEPS, 0.0f, LAST_TABLE_ENTRY);
+}
+
+float3 fromTablePosition(float3 position, Levels levels)
+{
+    return NORMALISE(FROM_CURVE(position / TABLE_STEPS), levels);
+}
+
+// Rounds as the CPU's table does, a pixel whose last bits may differ from the CPU's. Almost half-way between two
+// entries the CPU may then have taken either, so there the value stays where it is, which halves the largest
+// difference.
 float3 toOutput(float3 pixel, Levels levels)
 {
-    const float3 position = clamp(pixel * TABLE_STEPS, 0.0f, LAST_TABLE_ENTRY);
-    const float3 entry = rint(position);
-    const float3 rounded = select(entry, position, fabs(position - entry) > ALMOST_HALF);
-    return NORMALISE(FROM_CURVE(rounded / TABLE_STEPS), levels);
+    const float3 position = toTablePosition(pixel), entry = rint(position);
+    return fromTablePosition(select(entry, position, fabs(position - entry) > ALMOST_HALF), levels);
 }
 
 #endif

@@ -106,6 +106,14 @@ INSTANTIATE_TEST_SUITE_P(Debayer, OpenCLKernelSet,
                                          kFullHq),
                          testing::PrintToStringParamName());
 
+TEST(OpenCLDebayer, FullDebayerTakesTheCpusTableEntryInTheBrightestHighlights)
+{
+    // Up here the entries lie further apart than the tolerance.
+    const Picture mosaic = Picture(kSingle, 256, 288).fillWithNoise<uint16_t>(0, UINT16_MAX);
+    EXPECT_LT(maxDifference<float>(DeviceChain(kFullHq, mosaic, 256).run(mosaic), developOnCpu(kFullHq, mosaic), 8),
+              1e-3);
+}
+
 /// Runs the one stripe of an 8-row frame into a destination of 16 rows, and returns all of them.
 Picture runShortFrame(const KernelSet& set, const Picture& mosaic, bool skipBlackFill)
 {
@@ -250,6 +258,7 @@ TEST(OpenCLDebayer, NoFailedCallPassesForAPictureOrSpoilsTheNextFrame)
 TEST(OpenCLDebayer, FullDebayerNeedsLaunchesOfAMultipleOfFourColumns)
 {
     for (const auto& [set, width, text] : {std::tuple{kFullStandard, 20u, "D: Failed to run DBRaw_KB7_G_on_RB : -30"},
+                                           {kFullStandard, 17u, "D: Failed to run DBRaw_KB7_RB : -30"},
                                            {kFullHq, 22u, "D: Failed to run KB7_High_DeBayer : 2"}}) {
         const Picture mosaic(kSingle, width, 16);
         DeviceChain chain(set, mosaic);
