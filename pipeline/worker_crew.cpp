@@ -1,11 +1,23 @@
 #include "pipeline/worker_crew.h"
 
+#include <map>
+#include <mutex>
+#include <thread>
 #include <xmmintrin.h>
 
 namespace talvo_plexa {
 namespace {
 
-thread_local WorkerCrew::Sharing* sharing = nullptr;
+// Not a thread-local variable: in a library that is loaded at run time, a shortage of memory for one ends the process.
+constinit std::mutex sharingMutex;
+std::map<std::thread::id, std::shared_ptr<WorkerCrew>> sharedCrews;
+
+std::shared_ptr<WorkerCrew> findSharedCrew()
+{
+    const std::lock_guard lock(sharingMutex);
+    const auto found = sharedCrews.find(std::this_thread::get_id());
+    return found != sharedCrews.end() ? found->second : nullptr;
+}
 
 /// Pixels must not depend on how the host has set up the rounding and the traps of the thread that computes them.
 void runShare(WorkerCrew::Task task, void* context, uint32_t share)
@@ -22,20 +34,21 @@ void runShare(WorkerCrew::Task task, void* context, uint32_t share)
 
 WorkerCrew::Sharing::Sharing()
 {
-    sharing = this;
+    const std::lock_guard lock(sharingMutex);
+    sharedCrews.emplace(std::this_thread::get_id(), std::make_shared<WorkerCrew>());
 }
 
 WorkerCrew::Sharing::~Sharing()
 {
-    sharing = nullptr;
+    const std::lock_guard lock(sharingMutex);
+    sharedCrews.erase(std::this_thread::get_id());
 }
 
 std::shared_ptr<WorkerCrew> WorkerCrew::hire(uint32_t shares)
 {
-    std::shared_ptr<WorkerCrew> crew =
-        sharing && sharing->crew_ ? sharing->crew_ : std::shared_ptr<WorkerCrew>(new WorkerCrew);
-    if (sharing)
-        sharing->crew_ = crew;
+    std::shared_ptr<WorkerCrew> crew = findSharedCrew();
+    if (!crew)
+        crew = std::make_shared<WorkerCrew>();
 
     for (auto& workers = crew->workers_; workers.size() + 1 < shares;) {
         Worker& worker = *workers.emplace_back(std::make_unique<Worker>());

@@ -24,10 +24,6 @@ public:
         ~Sharing();
         Sharing(const Sharing&) = delete;
         Sharing& operator=(const Sharing&) = delete;
-
-    private:
-        friend WorkerCrew;
-        std::shared_ptr<WorkerCrew> crew_;
     };
 
     /// The crew being shared on this thread, or else a new one, with room for `shares` at once. Null when a thread
