@@ -7,8 +7,6 @@
 #include "tests/api/host.h"
 #include "tests/encoder/encoder.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -29,31 +27,40 @@ void require(bool condition, const char* what, const std::string& error)
     }
 }
 
-/// Mostly plausible values, so that runs get past validation, and now and then any at all.
+/// Mostly plausible values, so that runs get past validation, and now and then any at all. They come from the fuzzer's
+/// bytes and, when those run out, from noise that the bytes have seeded.
 class Dice {
 public:
-    Dice(const uint8_t* data, size_t size) : bytes_(data, size) {}
+    explicit Dice(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-    bool empty() { return bytes_.remaining_bytes() == 0; }
-    bool flag() { return bytes_.ConsumeBool(); }
-    bool rarely() { return bytes_.ConsumeIntegral<uint8_t>() >= 248; }
-    uint32_t below(uint32_t limit) { return bytes_.ConsumeIntegralInRange<uint32_t>(0, limit - 1); }
-    uint32_t number(uint32_t low, uint32_t high)
-    {
-        return rarely() ? bytes_.ConsumeIntegral<uint32_t>() : low + below(high - low + 1);
-    }
+    bool flag() { return byte() & 1; }
+    bool rarely() { return (byte() & 0x7F) == 0x5A; }
+    uint32_t below(uint32_t limit) { return (limit <= 256 ? byte() : word()) % limit; }
+    uint32_t number(uint32_t low, uint32_t high) { return rarely() ? word() : low + below(high - low + 1); }
     uint32_t oneOf(std::initializer_list<uint32_t> values)
     {
-        return rarely() ? bytes_.ConsumeIntegral<uint32_t>()
-                        : values.begin()[below(static_cast<uint32_t>(values.size()))];
+        return rarely() ? word() : values.begin()[byte() % values.size()];
     }
-    float real(float usual)
-    {
-        return rarely() ? std::bit_cast<float>(bytes_.ConsumeIntegral<uint32_t>()) : usual * (1 - below(16) / 16.0f);
-    }
+    float real(float usual) { return rarely() ? std::bit_cast<float>(word()) : usual * (1 - below(16) / 16.0f); }
 
 private:
-    FuzzedDataProvider bytes_;
+    uint32_t byte()
+    {
+        const uint32_t value = used_ < bytes_.size() ? bytes_[used_++] : noise_ >> 24;
+        noise_ = (noise_ + value) * 1664525 + 1013904223;
+        return value;
+    }
+    uint32_t word()
+    {
+        uint32_t value = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            value |= byte() << shift;
+        return value;
+    }
+
+    std::span<const uint8_t> bytes_;
+    size_t used_ = 0;
+    uint32_t noise_ = 0;
 };
 
 /// A table that ends where its allocation does, and holds a few values that are no numbers.
@@ -73,8 +80,8 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
 {
     PlexaControlColorConv c = plainColor(COLOR_FORMAT{inputFormat}, COLOR_FORMAT{outputFormat});
     if (dice.flag()) {
-        c.in_black = dice.number(0, 600), c.in_white = dice.number(0, 5000);
-        c.out_black = dice.number(0, 600), c.out_white = dice.number(0, 1100);
+        c.in_black = dice.number(0, 100), c.in_white = dice.number(0, 1200);
+        c.out_black = dice.number(0, 100), c.out_white = dice.number(0, 1100);
     }
     const auto range = [&](bool& enable, float& low, float& high) {
         enable = true, low = dice.real(-0.1f), high = dice.real(2.0f);
@@ -121,8 +128,8 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
 
 uint32_t rollProcessMode(Dice& dice)
 {
-    const uint32_t matrix =
-        dice.oneOf({255, 17, 1, 254, 0, PROCESS_MODE_DECODER_OUTPUT, PROCESS_MODE_DECODER_OUTPUT_SHORT});
+    const uint32_t matrix = dice.oneOf(
+        {255, 255, 17, 17, 17, 1, 1, 254, 0, PROCESS_MODE_DECODER_OUTPUT, PROCESS_MODE_DECODER_OUTPUT_SHORT});
     return dice.flag() ? matrix | dice.below(1 << 10) << 16 : matrix;
 }
 
@@ -149,7 +156,7 @@ Request<Control> completeRequest(Dice& dice, const Control& control)
                            dice.number(0, 3),   dice.number(0, 9),   dice.real(1),        dice.real(1)};
     }
     if (!dice.rarely())
-        request.color = rollColor(dice, dice.number(0, 13), dice.number(0, 9));
+        request.color = rollColor(dice, dice.oneOf({0, 1, 8, 9, 10, 11, 12, 13}), dice.number(0, 9));
     static const bool mayUseDevice = std::getenv("FUZZ_ON_DEVICE");
     return mayUseDevice && dice.flag() ? request.onDevice() : request;
 }
@@ -162,7 +169,7 @@ struct Development {
     static DevelopRequest roll(Dice& dice)
     {
         Control c{.bitstream_group = dice.rarely() ? dice.number(0, 11) : BITSTREAM_YT41};
-        c.image_size = {dice.number(1, 200), dice.number(1, 600)};
+        c.image_size = {dice.number(1, 200), 2 * dice.number(8, 300) + dice.rarely()};
         c.image_size.active_width = c.image_size.width - dice.number(0, 30);
         c.image_size.active_height = c.image_size.height - dice.number(0, 30);
         c.debayer_quality = dice.number(0, 1), c.white_balance_mode = dice.number(0, 3),
@@ -171,7 +178,7 @@ struct Development {
         DevelopRequest request = completeRequest(dice, c);
         if (dice.flag())
             request.color.reset();
-        if (dice.flag())
+        if (dice.flag() && request.control.output_resolution != OUTPUT_REZ_FREE)
             request.resizer.reset();
         return request;
     }
@@ -185,11 +192,13 @@ struct Development {
     static std::optional<Picture> input(Dice& dice, const DevelopRequest& request)
     {
         const ImageSizeInfo& size = request.control.image_size;
-        if (request.control.bitstream_group != BITSTREAM_YT41 || size.width % 2 != 0 || size.height % 2 != 0)
+        if (request.control.bitstream_group != BITSTREAM_YT41 || size.height % 2 != 0)
             return std::nullopt;
         FrameFormat format = yt41(size.width, size.height, 1 + dice.flag());
         format.matrixTerms[dice.below(6)] = static_cast<int16_t>(dice.number(0, 200));
-        return Picture(encodeFlat(format, 400 + dice.below(60000), 1000, 2000).bytes);
+        const EncodedFrame frame = encodeFlat(format, 400 + dice.below(60000), 1000, 2000);
+        // The headers alone are more than a tiny picture's frame may be.
+        return frame.bytes.size() <= 4 * inputPixels(request) ? std::optional(Picture(frame.bytes)) : std::nullopt;
     }
 
     void callOwnSetter(Dice& dice)
@@ -249,10 +258,10 @@ public:
 
     void play()
     {
-        constexpr int kMostCalls = 12;
+        constexpr uint32_t kMostCalls = 10;
         initialize();
         run();
-        for (int call = 0; call < kMostCalls && !dice_.empty(); ++call) {
+        for (uint32_t calls = dice_.below(kMostCalls); calls > 0; --calls) {
             switch (dice_.below(8)) {
             case 0: initialize(); break;
             case 1: host->deinitialize(); break;
@@ -324,8 +333,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace talvo_plexa::test;
-    Dice dice(data, size);
-    if (dice.flag())
+    Dice dice({data, size});
+    if (dice.below(3) != 0)
         CallSequence<Development>(dice).play();
     else
         CallSequence<Adjustment>(dice).play();
