@@ -111,12 +111,8 @@ public:
 
     ModuleStatus setParam(const void* moduleParam) override
     {
-        if (!moduleParam) {
-            state_ = ModuleState::Streaming;
-            return ModuleStatus::Ok;
-        }
-        if (state_ != ModuleState::Idle)
-            return ModuleStatus::InvalidState;
+        if (!moduleParam || state_ != ModuleState::Idle)
+            return FilterModule::setParam(moduleParam);
         const PixelEffectParam& param = asParam(moduleParam);
         TALVO_PLEXA_TRY(checkParam(common_, param));
         if (!differsInLevelsOnly(param, param_))
@@ -129,7 +125,7 @@ public:
     {
         TALVO_PLEXA_TRY(checkPlanarStripe(src, dst, VideoFormat::RgbF32, inputType()));
         dst->setStripe(src->getDataLineOffset(0), src->getDataLines(0), src->isEndOfFrame());
-        return runBackEnd(queue, *src, *dst);
+        return dispatch(queue, *src, *dst);
     }
 
 private:
@@ -182,9 +178,10 @@ private:
 
     cl_int releaseCl() override { return kernel_.release(); }
 
-    bool initializeCpu() override
+    ModuleStatus initializeCpu() override
     {
-        return pool_.create<&PixelEffect::paintRows>(this, std::max(param_.threads, 1u), param_.rowsPerChunk) == 0;
+        const uint32_t threads = std::max(param_.threads, 1u);
+        return startStatus(pool_.create<&PixelEffect::paintRows>(this, threads, param_.rowsPerChunk) == 0);
     }
 
     bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) override

@@ -6,24 +6,22 @@ namespace talvo_plexa {
 
 using namespace sharpness;
 
-bool SharpnessCpu::initialize(uint32_t threads, uint32_t chunk, uint32_t width, uint32_t capacityRows)
+ModuleStatus SharpnessCpu::initialize(uint32_t threads, uint32_t chunk, uint32_t width, uint32_t capacityRows)
 {
     process_ = createProcess(width);
-    if (!process_)
-        return false;
-
     stripe_.width = static_cast<int>(width);
     for (SharpnessPlane* plane :
          {&stripe_.hDetailPlane, &stripe_.vDetailPlane, &stripe_.vPeakPlane, &stripe_.levelPlane}) {
         if (!plane->allocate(width, capacityRows))
-            return false;
+            return ModuleStatus::OutOfMemory;
     }
     scratch_.resize(threads);
     for (SharpnessPlane& rows : scratch_) {
         if (!rows.allocate(width, Process::kScratchRows, 0))
-            return false;
+            return ModuleStatus::OutOfMemory;
     }
-    return pool_.create<&SharpnessCpu::runPass>(this, threads, chunk) == 0;
+    return pool_.create<&SharpnessCpu::runPass>(this, threads, chunk) == 0 ? ModuleStatus::Ok
+                                                                           : ModuleStatus::InvalidState;
 }
 
 bool SharpnessCpu::process(const SharpnessCpuJob& job)

@@ -2,6 +2,7 @@
 
 #include "finishing/sharpness_process.h"
 #include "pipeline/cpu_threads.h"
+#include "pipeline/status.h"
 #include "pipeline/video_format.h"
 
 #include <vector>
@@ -21,7 +22,7 @@ struct SharpnessCpuJob {
 /// two differ in the outer seven columns.
 class SharpnessCpu {
 public:
-    [[nodiscard]] bool initialize(uint32_t threads, uint32_t chunk, uint32_t width, uint32_t capacityRows);
+    [[nodiscard]] ModuleStatus initialize(uint32_t threads, uint32_t chunk, uint32_t width, uint32_t capacityRows);
     bool process(const SharpnessCpuJob& job);
     void uninitialize();
 

@@ -53,7 +53,7 @@ ModuleStatus Sharpness::process(cl_command_queue queue, IVideoBuffer* src, IVide
 {
     TALVO_PLEXA_TRY(checkPlanarStripe(src, dst, VideoFormat::RgbF32, inputType()));
     dst->setStripe(src->getDataLineOffset(0), src->getDataLines(0), src->isEndOfFrame());
-    return runBackEnd(queue, *src, *dst);
+    return dispatch(queue, *src, *dst);
 }
 
 cl_int Sharpness::processCl(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst)
@@ -61,7 +61,7 @@ cl_int Sharpness::processCl(cl_command_queue queue, const IVideoBuffer& src, IVi
     return cl_.process(queue, src, dst, param_.ratio);
 }
 
-bool Sharpness::initializeCpu()
+ModuleStatus Sharpness::initializeCpu()
 {
     return cpu_.initialize(param_.threads, param_.chunk, input_.plane[0].width, getStripeRows(input_));
 }

@@ -21,7 +21,7 @@ private:
     cl_int initializeCl(const ClResource& resource) override { return cl_.initialize(resource); }
     cl_int processCl(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst) override;
     cl_int releaseCl() override { return cl_.uninitialize(); }
-    bool initializeCpu() override;
+    ModuleStatus initializeCpu() override;
     bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) override;
     bool releaseCpu() override;
 

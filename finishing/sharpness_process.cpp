@@ -37,10 +37,10 @@ std::unique_ptr<Process> createProcess(uint32_t width)
 {
     const InstructionSet best = bestInstructionSet();
     if (best >= InstructionSet::Avx && width >= kAvxWidth)
-        return std::unique_ptr<Process>(new (std::nothrow) ProcessAVX);
+        return std::make_unique<ProcessAVX>();
     if (best >= InstructionSet::Sse2 && width >= SseLanes::kWidth)
-        return std::unique_ptr<Process>(new (std::nothrow) ProcessSSE);
-    return std::unique_ptr<Process>(new (std::nothrow) ProcessScalar);
+        return std::make_unique<ProcessSSE>();
+    return std::make_unique<ProcessScalar>();
 }
 
 } // namespace talvo_plexa

@@ -78,7 +78,7 @@ using ProcessScalar = ProcessLanes<ScalarLanes>;
 using ProcessSSE = ProcessLanes<SseLanes>;
 using ProcessAVX = ProcessLanes<AvxLanes>;
 
-/// The widest form that the processor runs and that fits into `width` columns; null when memory is short.
+/// The widest form that the processor runs and that fits into `width` columns.
 std::unique_ptr<Process> createProcess(uint32_t width);
 
 } // namespace talvo_plexa

@@ -8,13 +8,6 @@ bool isConvertible(VideoFormat input, VideoFormat output)
     return input == VideoFormat::Yuv444U16 && (output == VideoFormat::Yuv422U16 || output == VideoFormat::V210);
 }
 
-bool hasEqualPlanes(const VideoBufferDesc& desc)
-{
-    return std::ranges::all_of(desc.plane, [&](const PlaneDesc& plane) {
-        return plane.width == desc.plane[0].width && plane.height == desc.plane[0].height;
-    });
-}
-
 } // namespace
 
 ModuleStatus Yuv422ConvBase::getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info)

@@ -17,15 +17,19 @@ ModuleStatus FilterModule::initialize(const CommonParam* common, const void* mod
             return fail(ModuleStatus::ClError, "Failed to init CL processing");
     } else if (isMetal(inputType_)) {
         return fail(ModuleStatus::InvalidState, "Failed to init Metal processing");
-    } else if (!initializeCpu()) {
-        return fail(ModuleStatus::InvalidState, "Failed to init CPU processing");
+    } else if (const ModuleStatus status = initializeCpu(); status != ModuleStatus::Ok) {
+        return fail(status, "Failed to init CPU processing");
     }
     state_ = ModuleState::Idle;
     return ModuleStatus::Ok;
 }
 
-ModuleStatus FilterModule::refuseChange()
+ModuleStatus FilterModule::setParam(const void* moduleParam)
 {
+    if (!moduleParam) {
+        state_ = ModuleState::Streaming;
+        return ModuleStatus::Ok;
+    }
     if (state_ != ModuleState::Idle)
         return ModuleStatus::InvalidState;
     return fail(ModuleStatus::InvalidState, "Change param not supported");
@@ -45,7 +49,7 @@ ModuleStatus FilterModule::checkPlanarStripe(const IVideoBuffer* src, const IVid
     return ModuleStatus::Ok;
 }
 
-ModuleStatus FilterModule::runBackEnd(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst)
+ModuleStatus FilterModule::dispatch(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst)
 {
     if (dst.getDataSize(0) != 0) {
         if (isOpenCL(inputType_)) {

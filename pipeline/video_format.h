@@ -175,6 +175,15 @@ constexpr uint32_t getStripeRows(const VideoBufferDesc& desc, uint32_t plane = 0
     return linesFromBytes(desc.format, desc.plane[plane].size, plane, desc.plane[plane].width);
 }
 
+/// Whether all three planes have the same width and height.
+constexpr bool hasEqualPlanes(const VideoBufferDesc& desc)
+{
+    const auto likeFirst = [&](const PlaneDesc& plane) {
+        return plane.width == desc.plane[0].width && plane.height == desc.plane[0].height;
+    };
+    return likeFirst(desc.plane[1]) && likeFirst(desc.plane[2]);
+}
+
 /// Describes stripes of `stripeRows` rows of a picture whose planes all have its width and height. Empty when a
 /// stripe or a whole plane would not fit 32 bits, which a module answers with `ModuleStatus::InvalidParameter`.
 constexpr std::optional<VideoBufferDesc> describeStripes(VideoFormat format, BufferType type, uint32_t width,

@@ -30,7 +30,7 @@ public:
     ModuleStatus setParam(const void* moduleParam) override
     {
         if (moduleParam)
-            return refuseChange();
+            return FilterModule::setParam(moduleParam);
         srcLinesDone_ = dstLinesDone_ = 0;
         state_ = nextState();
         return ModuleStatus::Ok;
@@ -45,7 +45,7 @@ public:
         const bool inPicture = src && dstLinesDone_ < geometry_.areaBottom();
         const uint32_t rows = inPicture ? countPictureRows(srcLines) : countBarRows();
         dst->setStripe(dstLinesDone_, rows, dstLinesDone_ + rows >= geometry_.param().dstHeight);
-        TALVO_PLEXA_TRY(inPicture ? runBackEnd(queue, *src, *dst) : clearStripe(queue, *dst));
+        TALVO_PLEXA_TRY(inPicture ? dispatch(queue, *src, *dst) : clearStripe(queue, *dst));
 
         srcLinesDone_ = srcLines;
         dstLinesDone_ += rows;
@@ -154,7 +154,7 @@ private:
     }
     cl_int releaseCl() override { return cl_.release(); }
 
-    bool initializeCpu() override { return cpu_.create(); }
+    ModuleStatus initializeCpu() override { return startStatus(cpu_.create(inputFormat())); }
     bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) override { return cpu_.run(src, srcLinesDone_, dst); }
     bool releaseCpu() override { return cpu_.terminate(); }
 

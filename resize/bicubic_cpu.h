@@ -1,18 +1,19 @@
 #pragma once
 
-#include "pipeline/aligned_buffer.h"
 #include "pipeline/cpu_threads.h"
-#include "resize/bicubic_geometry.h"
+#include "resize/bicubic_row_filter.h"
+
+#include <optional>
 
 namespace talvo_plexa {
 
-/// The bicubic stage on worker threads. The filter is separable: four source rows are blended into one, which is then
-/// sampled with weights that were worked out once for every column.
+/// The bicubic stage on worker threads.
 class BicubicCpu {
 public:
     explicit BicubicCpu(const BicubicGeometry& geometry) : geometry_(geometry) {}
 
-    [[nodiscard]] bool create();
+    /// Planar input is cropped, RGBA rescaled. False when a thread cannot be started.
+    [[nodiscard]] bool create(VideoFormat inputFormat);
     bool terminate() { return pool_.terminate() == 0; }
 
     /// Rescales or crops into the stripe that `dst` declares. `srcLinesDone` is the frame row at which `src` starts.
@@ -27,26 +28,21 @@ private:
         uint32_t srcLinesDone = 0;
         uint32_t srcRows = 0;
         uint32_t dstLinesDone = 0;
-        size_t sampleBytes = 0; ///< Of the destination.
     };
 
-    bool prepareColumns();
-    void bicubicLines(uint32_t threadIndex, uint32_t first, uint32_t count);
-    void cropLines(uint32_t threadIndex, uint32_t first, uint32_t count) const;
+    void bicubicLines(uint32_t threadIndex, uint32_t first, uint32_t count) const;
 
-    /// Blends the source rows around a destination row into `blended`, and repeats the frame's edge columns.
-    void blendRows(uint32_t dstRow, float* blended) const;
+    template <class Sample>
+    void cropLines(uint32_t threadIndex, uint32_t first, uint32_t count) const;
+    static constexpr auto cropInt16Lines = &BicubicCpu::cropLines<uint16_t>;
+    static constexpr auto cropFloatLines = &BicubicCpu::cropLines<float>;
 
     /// Clears a row of the stripe on both sides of the area, and returns where the area starts in it.
-    std::byte* prepareRow(uint32_t plane, uint32_t row) const;
+    template <class Sample>
+    Sample* prepareRow(uint32_t plane, uint32_t row) const;
 
     const BicubicGeometry& geometry_;
-    AlignedBuffer<float> columnWeights_; ///< Four for each column of the area.
-    AlignedBuffer<uint32_t> firstTaps_;  ///< For each column, where in a blended row its taps start, in floats.
-    AlignedBuffer<float> blendedRows_;   ///< One for each worker.
-    size_t blendedRowSize_ = 0;
-    uint32_t firstColumn_ = 0; ///< The source columns that any tap reads.
-    uint32_t endColumn_ = 0;
+    std::optional<BicubicRowFilter> rowFilter_; ///< None for a crop.
     BicubicJob job_;
     CpuThreads pool_;
 };

@@ -72,20 +72,12 @@ public:
         return ModuleStatus::Ok;
     }
 
-    ModuleStatus setParam(const void* moduleParam) override
-    {
-        if (moduleParam)
-            return refuseChange();
-        state_ = ModuleState::Streaming;
-        return ModuleStatus::Ok;
-    }
-
     ModuleStatus process(cl_command_queue queue, IVideoBuffer* src, IVideoBuffer* dst) override
     {
         TALVO_PLEXA_TRY(checkPlanarStripe(src, dst, VideoFormat::RgbF32, inputType()));
         dst->setStripe(src->getDataLineOffset(0) / param_.scaleY, src->getDataLines(0) / param_.scaleY,
                        src->isEndOfFrame());
-        return runBackEnd(queue, *src, *dst);
+        return dispatch(queue, *src, *dst);
     }
 
 private:
@@ -139,9 +131,9 @@ private:
 
     cl_int releaseCl() override { return kernel_.release(); }
 
-    bool initializeCpu() override
+    ModuleStatus initializeCpu() override
     {
-        return pool_.create<&BoxFilter::boxFilterLines>(this, param_.threads, param_.linesPerChunk) == 0;
+        return startStatus(pool_.create<&BoxFilter::boxFilterLines>(this, param_.threads, param_.linesPerChunk) == 0);
     }
 
     bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) override

@@ -121,15 +121,15 @@ ModuleStatus Resizer::cropRows(cl_command_queue queue, const IVideoBuffer& src, 
     const cl_uint pairs = dst.getDataSize(0) / sampleBytes / 2;
     return enqueue(queue, kernel_, roundUp<size_t>(pairs, workGroupSize_), workGroupSize_, src.clMemory(0),
                    src.clMemory(1), src.clMemory(2), dst.clMemory(0), dst.clMemory(1), dst.clMemory(2), pairs,
-                   job_->dstWidth, job_->srcWidth * skipLines + job_->left, job_->srcWidth,
+                   job_->dstWidth, job_->srcWidth * skipLines + job_->cropLeft, job_->srcWidth,
                    src.getStorageOffset(0) / sampleBytes, dst.getStorageOffset(0) / sampleBytes);
 }
 
 ModuleStatus Resizer::clearRows(cl_command_queue queue, IVideoBuffer& dst)
 {
+    const size_t samples = dst.getDataSize(0) / sizeof(float);
     for (uint32_t p = 0; p < kMaxPlanes; ++p)
-        TALVO_PLEXA_TRY(
-            enqueue(queue, barKernel_, dst.getDataSize(p) / sizeof(float), {}, dst.clMemory(p), dst.storageUnits(p)));
+        TALVO_PLEXA_TRY(enqueue(queue, barKernel_, samples, {}, dst.clMemory(p), dst.storageUnits(p)));
     return Ok;
 }
 
@@ -155,7 +155,7 @@ ModuleStatus Resizer::resizeRows(cl_command_queue queue, const SourceStripe& hel
         TALVO_PLEXA_TRY(enqueue(queue, kernel_, global, {workGroupSize_, 1}, held.address[p],
                                 held.storageOffset[p] / sampleBytes, held.firstLine, next.address[p],
                                 next.storageOffset[p] / sampleBytes, current.firstLine, job.srcWidth, job.srcHeight,
-                                job.left, job.top, job.lastColumn, job.black, job.invRange, dst.clMemory(p),
+                                job.cropLeft, job.cropTop, job.lastColumn, job.black, job.invRange, dst.clMemory(p),
                                 dst.storageUnits(p), job.dstWidth, rows.first, endRow, static_cast<int>(rowsPerGroup)));
     }
     return Ok;

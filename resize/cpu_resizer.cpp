@@ -91,7 +91,7 @@ bool CpuResizer::isDue(int row, const SourceStripe& held) const
 ModuleStatus CpuResizer::cropRows(cl_command_queue, const IVideoBuffer& src, int skipLines, IVideoBuffer& dst)
 {
     const size_t srcStride = src.lineBytes(0);
-    const size_t skipBytes = skipLines * srcStride + static_cast<size_t>(job_->left) * job_->bytesPerSample;
+    const size_t skipBytes = skipLines * srcStride + static_cast<size_t>(job_->cropLeft) * job_->bytesPerSample;
     const uint32_t rows = dst.getDataLines(0);
     for (uint32_t p = 0; p < kMaxPlanes; ++p) {
         copyJob_ = {src.hostData(p) + skipBytes, dst.hostData(p), dst.lineBytes(p), srcStride};

@@ -3,18 +3,8 @@
 #include <utility>
 
 namespace talvo_plexa {
-namespace {
 
 using enum ModuleStatus;
-
-bool hasEqualPlanes(const VideoBufferDesc& desc)
-{
-    return std::ranges::all_of(desc.plane, [&](const PlaneDesc& plane) {
-        return plane.width == desc.plane[0].width && plane.height == desc.plane[0].height;
-    });
-}
-
-} // namespace
 
 ModuleStatus FixedResizer::checkParam(const ResizerParam& param, const VideoBufferDesc& input)
 {
@@ -142,8 +132,8 @@ SourceStripe FixedResizer::receive(const IVideoBuffer* src) const
 ModuleStatus FixedResizer::processCrop(cl_command_queue queue, const IVideoBuffer& src, const SourceStripe& current,
                                        IVideoBuffer& dst)
 {
-    const int first = std::max(current.firstLine, job_->top);
-    const int end = std::min(current.endLine, job_->top + job_->dstHeight);
+    const int first = std::max(current.firstLine, job_->cropTop);
+    const int end = std::min(current.endLine, job_->cropTop + job_->dstHeight);
     TALVO_PLEXA_TRY(declareStripe(dst, std::max(end - first, 0)));
     return end > first ? cropRows(queue, src, first - current.firstLine, dst) : Ok;
 }

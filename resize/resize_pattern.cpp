@@ -88,14 +88,14 @@ const ResizePattern* getResizePattern(uint32_t number)
 ResizeJob::ResizeJob(const ResizePattern& pattern, const VideoBufferDesc& input, const ResizerParam& param)
     : family(pattern.family), srcFormat(input.format), bytesPerSample(static_cast<int>(getUnitBytes(input.format, 0))),
       srcWidth(static_cast<int>(input.plane[0].width)), srcHeight(static_cast<int>(input.plane[0].height)),
-      left((srcWidth - pattern.regionWidth) / 2), top((srcHeight - pattern.regionHeight) / 2), dstWidth(pattern.width),
-      dstHeight(pattern.height - 2 * pattern.barRows), barRows(pattern.barRows)
+      cropLeft((srcWidth - pattern.regionWidth) / 2), cropTop((srcHeight - pattern.regionHeight) / 2),
+      dstWidth(pattern.width), dstHeight(pattern.height - 2 * pattern.barRows), barRows(pattern.barRows)
 {
     if (!family)
         return;
 
     filters = getFamilyFilters(*family);
-    const int regionEnd = left + pattern.regionWidth;
+    const int regionEnd = cropLeft + pattern.regionWidth;
     lastColumn = (srcWidth - regionEnd < filters.horizontal->minRightMargin ? regionEnd : srcWidth) - 1;
     if (srcFormat == VideoFormat::RgbU16) {
         black = static_cast<float>(param.black);

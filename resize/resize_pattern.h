@@ -46,16 +46,16 @@ struct ResizeJob {
     ResizeJob(const ResizePattern& pattern, const VideoBufferDesc& input, const ResizerParam& param);
 
     /// The input line under the first or last vertical tap of a picture row; it may lie outside the frame.
-    int firstLine(int row) const { return top + filters.vertical->firstTap(row); }
-    int lastLine(int row) const { return top + filters.vertical->lastTap(row); }
+    int firstLine(int row) const { return cropTop + filters.vertical->firstTap(row); }
+    int lastLine(int row) const { return cropTop + filters.vertical->lastTap(row); }
 
     std::optional<ResizeFamily> family; ///< None, and no filters, for a crop.
     FamilyFilters filters;
     VideoFormat srcFormat = VideoFormat::None;
     int bytesPerSample = 0; ///< Of the input.
     int srcWidth = 0, srcHeight = 0;
-    int left = 0, top = 0; ///< Where the region starts in the input.
-    int lastColumn = 0;    ///< The last one that a horizontal filter reads; it repeats beyond.
+    int cropLeft = 0, cropTop = 0; ///< Where the region starts in the input.
+    int lastColumn = 0;            ///< The last one that a horizontal filter reads; it repeats beyond.
     int dstWidth = 0;
     int dstHeight = 0; ///< The picture rows between the bars.
     int barRows = 0;

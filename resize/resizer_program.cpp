@@ -16,8 +16,7 @@ std::string define(const std::string& name, const std::string& value)
 }
 
 template <class Number>
-requires std::is_arithmetic_v<Number> || std::is_enum_v<Number> std::string define(const std::string& name,
-                                                                                   Number value)
+std::string defineNumber(const std::string& name, Number value)
 {
     return define(name, std::to_string(static_cast<int>(value)));
 }
@@ -41,18 +40,24 @@ std::string defineFilter(const std::string& prefix, const FilterTable& filter)
             phases += toLiteral(phase.weights[tap]) + ", ";
         phases += "}}, ";
     }
-    return define(prefix + "INPUTS", filter.inputs) + define(prefix + "OUTPUTS", filter.outputs) +
-           define(prefix + "TAPS", filter.taps) + define(prefix + "CLAMPS_RINGING", filter.clampsRinging) +
-           define(prefix + "PHASES", phases);
+    std::string text = defineNumber(prefix + "INPUTS", filter.inputs);
+    text += defineNumber(prefix + "OUTPUTS", filter.outputs);
+    text += defineNumber(prefix + "TAPS", filter.taps);
+    text += defineNumber(prefix + "CLAMPS_RINGING", filter.clampsRinging);
+    return text + define(prefix + "PHASES", phases);
 }
 
 std::string makeResizeSource(const char* kernelName, const FamilyFilters& filters)
 {
-    return define("RESIZER_NAME", kernelName) + define("MAX_BAND", kResizerWorkGroupSize) +
-           define("MAX_TAPS", kMaxFilterTaps) + define("ORDER_ASCENDING", SumOrder::Ascending) +
-           define("ORDER_PAIRS_OUTWARD", SumOrder::PairsOutward) + define("ORDER_CENTRE_ONLY", SumOrder::CentreOnly) +
-           defineFilter("COLUMN_", *filters.horizontal) + defineFilter("ROW_", *filters.vertical) +
-           kernels::resizer_polyphase;
+    std::string text = define("RESIZER_NAME", kernelName);
+    text += defineNumber("MAX_BAND", kResizerWorkGroupSize);
+    text += defineNumber("MAX_TAPS", kMaxFilterTaps);
+    text += defineNumber("ORDER_ASCENDING", SumOrder::Ascending);
+    text += defineNumber("ORDER_PAIRS_OUTWARD", SumOrder::PairsOutward);
+    text += defineNumber("ORDER_CENTRE_ONLY", SumOrder::CentreOnly);
+    text += defineFilter("COLUMN_", *filters.horizontal);
+    text += defineFilter("ROW_", *filters.vertical);
+    return text + kernels::resizer_polyphase;
 }
 
 const char* getResizeKernelName(uint32_t patternNumber, ResizeFamily family, bool floatInput)

@@ -11,6 +11,9 @@ namespace {
 
 constexpr size_t kChannels = 4;
 
+/// The packing only waits for memory, so it asks for its pixels this far ahead, on both sides.
+constexpr size_t kPrefetchPixels = 256;
+
 /// Takes a 16-bit code to a float that is 0 at black and 1 at white.
 struct Levels {
     float black = 0;
@@ -31,6 +34,10 @@ void packPixels(const Sample* red, const Sample* green, const Sample* blue, floa
 {
     size_t i = 0;
     for (; i + SseLanes::kWidth <= count; i += SseLanes::kWidth, dst += SseLanes::kWidth * kChannels) {
+        prefetch(dst, kPrefetchPixels * kChannels * sizeof(float));
+        for (const Sample* plane : {red, green, blue})
+            prefetch(plane + i, kPrefetchPixels * sizeof(Sample));
+
         __m128 a = loadNormalised<SseLanes>(red + i, levels);
         __m128 b = loadNormalised<SseLanes>(green + i, levels);
         __m128 c = loadNormalised<SseLanes>(blue + i, levels);
@@ -71,19 +78,11 @@ public:
         return ModuleStatus::Ok;
     }
 
-    ModuleStatus setParam(const void* moduleParam) override
-    {
-        if (moduleParam)
-            return refuseChange();
-        state_ = ModuleState::Streaming;
-        return ModuleStatus::Ok;
-    }
-
     ModuleStatus process(cl_command_queue queue, IVideoBuffer* src, IVideoBuffer* dst) override
     {
         TALVO_PLEXA_TRY(checkPlanarStripe(src, dst, VideoFormat::RgbaF32, outputType_));
         dst->setStripe(src->getDataLineOffset(0), src->getDataLines(0), src->isEndOfFrame());
-        return runBackEnd(queue, *src, *dst);
+        return dispatch(queue, *src, *dst);
     }
 
     ModuleStatus uninitialize() override
@@ -149,11 +148,12 @@ private:
 
     cl_int releaseCl() override { return kernel_.release(); }
 
-    bool initializeCpu() override
+    ModuleStatus initializeCpu() override
     {
         const uint32_t threads = param_.threads, chunk = param_.linesPerChunk;
-        return (is16Bit_ ? pool_.create<convRgbU16ToRgbaFloatLines>(this, threads, chunk)
-                         : pool_.create<convRgbFloatToRgbaFloatLines>(this, threads, chunk)) == 0;
+        const uint32_t result = is16Bit_ ? pool_.create<convRgbU16ToRgbaFloatLines>(this, threads, chunk)
+                                         : pool_.create<convRgbFloatToRgbaFloatLines>(this, threads, chunk);
+        return startStatus(result == 0);
     }
 
     bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) override

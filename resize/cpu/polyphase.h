@@ -44,9 +44,15 @@ TALVO_PLEXA_INLINE Float weigh(const Float (&x)[Taps], const Weight (&w)[Taps])
     }
 }
 
-/// `dst[i]` is the filtered value of `rows[0][i]` .. `rows[Taps - 1][i]`.
-template <class Lanes, SumOrder Order, int Taps, bool ClampsRinging, bool InDouble>
-void filterRows(const float* const* rows, const FilterPhase& phase, float* dst, int count)
+/// Memory that is wanted next, and can be fetched while a filter computes.
+struct Upcoming {
+    const void* line;
+    int firstByte;
+};
+
+/// `dst[i]` is the filtered value of `rows[0][i]` .. `rows[Taps - 1][i]`. Each asks for `AheadBytes` of `upcoming`.
+template <class Lanes, SumOrder Order, int Taps, bool ClampsRinging, bool InDouble, int AheadBytes>
+void filterRows(const float* const* rows, const FilterPhase& phase, float* dst, int count, Upcoming upcoming)
 {
     using Float = typename Lanes::Float;
     constexpr int kCentre = (Taps - 1) / 2;
@@ -64,27 +70,29 @@ void filterRows(const float* const* rows, const FilterPhase& phase, float* dst, 
     }
 
     for (ptrdiff_t i = 0; i < count; i += Lanes::kWidth) {
+        if constexpr (AheadBytes != 0)
+            prefetch(upcoming.line, upcoming.firstByte + i * AheadBytes);
         Float x[Taps];
 #pragma GCC unroll 17
         for (int k = 0; k < Taps; ++k)
             x[k] = Lanes::load(tapRows[k] + i);
         Float value = weigh<Lanes, Order>(x, weights);
         if constexpr (ClampsRinging)
-            value =
-                clampRinging<Lanes>(x[kCentre - 2], x[kCentre - 1], x[kCentre], x[kCentre + 1], x[kCentre + 2], value);
+            value = clampRinging<Lanes>(x + kCentre, value);
         Lanes::store(dst + i, value);
     }
 }
 
-template <class Lanes, const FilterTable& Table>
-void vpass(const float* const* lines, int phaseIndex, float* dst, int width)
+template <class Lanes, const FilterTable& Table, int AheadBytes>
+void filterPhase(const float* const* lines, int phaseIndex, float* dst, int width, Upcoming upcoming)
 {
     using enum SumOrder;
     constexpr bool kScalar = Lanes::kWidth == 1;
     const FilterPhase& phase = Table.phases[phaseIndex];
     const auto filter = [&]<SumOrder Order> {
         constexpr bool kInDouble = kScalar && Table.hasExactWeights;
-        filterRows<Lanes, Order, Table.taps, Table.clampsRinging, kInDouble>(lines, phase, dst, width);
+        filterRows<Lanes, Order, Table.taps, Table.clampsRinging, kInDouble, AheadBytes>(lines, phase, dst, width,
+                                                                                         upcoming);
     };
 
     switch (kScalar ? phase.scalarOrder : phase.vectorOrder) {
@@ -97,7 +105,13 @@ void vpass(const float* const* lines, int phaseIndex, float* dst, int width)
 }
 
 template <class Lanes, const FilterTable& Table>
-void hpass(const float* line, float* dst, int groups, float* scratch)
+void vpass(const float* const* lines, int phase, float* dst, int width)
+{
+    filterPhase<Lanes, Table, 0>(lines, phase, dst, width, {nullptr, 0});
+}
+
+template <class Lanes, const FilterTable& Table>
+void hpass(const float* line, float* dst, int groups, float* scratch, const void* nextLine)
 {
     // The samples under a group's taps. Where they span several groups, those beyond the group are not given rows of
     // their own, but are found further along its neighbours' rows.
@@ -112,53 +126,25 @@ void hpass(const float* line, float* dst, int groups, float* scratch)
     for (int i = 0; i < kSpan; ++i)
         rows[i] = scratch + i % kRowCount * stride + i / kRowCount;
 
-    if constexpr (Table.outputs == 1) {
-        vpass<Lanes, Table>(rows + Table.phases[0].centre, 0, dst, groups);
-    } else {
-        float* const phaseRows = scratch + roundUp(kRowCount, 4) * stride;
-        for (int phase = 0; phase < Table.outputs; ++phase)
-            vpass<Lanes, Table>(rows + Table.phases[phase].centre, phase, phaseRows + phase * stride, groups);
-        mergeRows<Lanes, Table.outputs>(phaseRows, stride, dst, groups);
+    // Each phase asks for its share of the next line.
+    constexpr int kAheadBytes = ceilDiv<int>(Table.inputs * sizeof(float), Table.outputs);
+    float* const phaseRows = Table.outputs == 1 ? dst : scratch + roundUp(kRowCount, 4) * stride;
+    for (int phase = 0; phase < Table.outputs; ++phase) {
+        filterPhase<Lanes, Table, kAheadBytes>(rows + Table.phases[phase].centre, phase, phaseRows + phase * stride,
+                                               groups, {nextLine, phase * groups * kAheadBytes});
     }
+    if constexpr (Table.outputs > 1)
+        mergeRows<Lanes, Table.outputs>(phaseRows, stride, dst, groups);
 }
 
 template <class Lanes>
-void normalizeU16Line(const uint16_t* src, float* dst, int count, float black, float invRange)
+void normalize(const uint16_t* src, float* dst, int count, float black, float invRange)
 {
     int x = 0;
     for (; x + Lanes::kWidth <= count; x += Lanes::kWidth)
         Lanes::store(dst + x, (Lanes::load(src + x) - Lanes::splat(black)) * Lanes::splat(invRange));
     for (; x < count; ++x)
         dst[x] = (ScalarLanes::load(src + x) - black) * invRange;
-}
-
-template <class Lanes>
-FilterKernels makeFilterKernels(InstructionSet set, ResizeFamily family)
-{
-    constexpr auto hpassDiv2 = hpass<Lanes, kHorizontal2to1>;
-    constexpr auto hpass4to3 = hpass<Lanes, kHorizontal4to3>;
-    constexpr auto hpass16to15 = hpass<Lanes, kHorizontal16to15>;
-    constexpr auto hpass32to15 = hpass<Lanes, kHorizontal32to15>;
-    constexpr auto hpass27to26 = hpass<Lanes, kHorizontal27to26>;
-    constexpr auto hpass27to40 = hpass<Lanes, kHorizontal27to40>;
-    constexpr auto vpassDiv2 = vpass<Lanes, kVertical2to1>;
-    constexpr auto vpass4to3 = vpass<Lanes, kVertical4to3>;
-    constexpr auto vpass16to15 = vpass<Lanes, kVertical16to15>;
-    constexpr auto vpass32to15 = vpass<Lanes, kVertical32to15>;
-    constexpr auto vpass27to20 = vpass<Lanes, kVertical27to20>;
-    constexpr auto normalize = normalizeU16Line<Lanes>;
-
-    switch (family) {
-    case ResizeFamily::HalfVertical: return {set, nullptr, vpassDiv2, normalize};
-    case ResizeFamily::Half: return {set, hpassDiv2, vpassDiv2, normalize};
-    case ResizeFamily::FourToThree: return {set, hpass4to3, vpass4to3, normalize};
-    case ResizeFamily::SixteenToFifteen: return {set, hpass16to15, vpass16to15, normalize};
-    case ResizeFamily::ThirtyTwoToFifteen: return {set, hpass32to15, vpass32to15, normalize};
-    case ResizeFamily::Dsq130: return {set, hpass27to26, vpass27to20, normalize};
-    case ResizeFamily::Dsq200: return {set, hpass27to40, vpass27to20, normalize};
-    case ResizeFamily::VerticalDsq: return {set, nullptr, vpass27to20, normalize};
-    }
-    return {};
 }
 
 } // namespace talvo_plexa

@@ -3,14 +3,6 @@
 namespace talvo_plexa {
 namespace {
 
-FilterKernels chooseKernels(ResizeFamily family)
-{
-    const InstructionSet best = bestInstructionSet();
-    if (best >= InstructionSet::Avx)
-        return getFilterKernelsAvx(family);
-    return best >= InstructionSet::Sse2 ? getFilterKernelsSse(family) : getFilterKernels(family);
-}
-
 /// Output columns of every strip but the last: an equal share for each thread, in whole blocks.
 int getStripWidth(const CpuResizeJob& job)
 {
@@ -22,7 +14,7 @@ int getStripWidth(const CpuResizeJob& job)
 
 ModuleStatus CpuResizerPool::initialize(const CpuResizeJob& job)
 {
-    kernels_ = chooseKernels(*job.family);
+    kernels_ = chooseFilterKernels(*job.family);
 
     const int stripWidth = getStripWidth(job);
     workers_.resize(kMaxPlanes * ceilDiv(job.dstWidth, stripWidth));

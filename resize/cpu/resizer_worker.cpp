@@ -10,7 +10,7 @@ bool CpuResizerWorker::initialize(const ResizeJob& job, const FilterKernels& ker
     outX_ = outX;
     outWidth_ = outWidth;
     groups_ = roundUp(ceilDiv(outWidth, filter.outputs), kBlockGroups);
-    stripX_ = job.left + filter.firstTap(outX);
+    stripX_ = job.cropLeft + filter.firstTap(outX);
     inWidth_ = filter.lastTap(outX + outWidth - 1) - filter.firstTap(outX) + 1;
     ringStride_ = getPaddedLength(groups_ * filter.outputs);
     reset();
@@ -35,30 +35,29 @@ void CpuResizerWorker::processLines(const StripFeed& feed)
 void CpuResizerWorker::takeLinesBefore(int endLine, const StripFeed& feed)
 {
     const size_t srcStride = static_cast<size_t>(job_.srcWidth) * job_.bytesPerSample;
+    const size_t stripOffset = static_cast<size_t>(std::max(stripX_, 0)) * job_.bytesPerSample;
     for (; inLine_ < endLine; ++inLine_) {
-        const std::byte* srcLine = feed.src + (inLine_ - feed.firstLine) * srcStride;
+        const std::byte* src = feed.src + (inLine_ - feed.firstLine) * srcStride + stripOffset;
         if (kernels_.hpass) {
-            fetchLine(srcLine, tempLine_.data());
-            kernels_.hpass(tempLine_.data(), ringLine(inLine_), groups_, scratch_.data());
+            const std::byte* next = inLine_ + 1 < feed.endLine ? src + srcStride : src;
+            hpassCopyLine(src, tempLine_.data());
+            kernels_.hpass(tempLine_.data(), ringLine(inLine_), groups_, scratch_.data(), next);
         } else {
-            fetchLine(srcLine, ringLine(inLine_));
+            hpassCopyLine(src, ringLine(inLine_));
         }
     }
 }
 
-/// Brings the strip's input columns to float; the outermost readable ones stand in for those beyond.
-void CpuResizerWorker::fetchLine(const std::byte* srcLine, float* samples) const
+void CpuResizerWorker::hpassCopyLine(const std::byte* src, float* samples) const
 {
     const int firstColumn = std::max(stripX_, 0);
     const int count = std::min(stripX_ + inWidth_, job_.lastColumn + 1) - firstColumn;
     float* const first = samples + (firstColumn - stripX_);
 
-    if (job_.srcFormat == VideoFormat::RgbU16) {
-        const auto* src = reinterpret_cast<const uint16_t*>(srcLine) + firstColumn;
-        kernels_.normalizeU16Line(src, first, count, job_.black, job_.invRange);
-    } else {
-        std::copy_n(reinterpret_cast<const float*>(srcLine) + firstColumn, count, first);
-    }
+    if (job_.srcFormat == VideoFormat::RgbU16)
+        kernels_.normalize(reinterpret_cast<const uint16_t*>(src), first, count, job_.black, job_.invRange);
+    else
+        std::copy_n(reinterpret_cast<const float*>(src), count, first);
     std::fill(samples, first, first[0]);
     std::fill(first + count, samples + inWidth_, first[count - 1]);
 }

@@ -30,7 +30,9 @@ private:
     static constexpr int kRingLines = 2 * kFilterMargin + 1;
 
     void takeLinesBefore(int endLine, const StripFeed& feed);
-    void fetchLine(const std::byte* srcLine, float* samples) const;
+    /// Brings the strip's input columns to float, from the first of them that lies in the frame. The outermost readable
+    /// columns stand in for those beyond.
+    void hpassCopyLine(const std::byte* src, float* samples) const;
     void writeRow(int row, float* dst);
     float* ringLine(int line) { return ring_.data() + line % kRingLines * ringStride_; }
 

@@ -35,11 +35,12 @@ TALVO_PLEXA_INLINE Float getRange(Float a, Float b, Float c)
         return Lanes::max(Lanes::max(a, b), c) - Lanes::min(Lanes::min(a, b), c);
 }
 
-/// Cuts a filtered value back to the range of its three nearest samples `b`, `c` and `d`, unless one of them is a
-/// genuine peak in the direction of the overshoot. `a` and `e` are their outer neighbours.
+/// Cuts a filtered value back to the range of its three nearest samples, `x[-1]` to `x[1]`, unless one of them is a
+/// genuine peak in the direction of the overshoot.
 template <class Lanes, class Float = typename Lanes::Float>
-TALVO_PLEXA_INLINE Float clampRinging(Float a, Float b, Float c, Float d, Float e, Float value)
+TALVO_PLEXA_INLINE Float clampRinging(const Float* x, Float value)
 {
+    const Float a = x[-2], b = x[-1], c = x[0], d = x[1], e = x[2];
     const Float low = Lanes::min(Lanes::min(b, c), d);
     const Float high = Lanes::max(Lanes::max(b, c), d);
 

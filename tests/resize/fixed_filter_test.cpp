@@ -76,6 +76,16 @@ Picture resizeOnCpu(const ResizePattern& pattern, const Picture& input, Instruct
     return output;
 }
 
+Picture resizeWithModel(const ResizePattern& raster, const FamilyFilters& filters, const Picture& input)
+{
+    const ResizeModel model{raster.width,       raster.height,    raster.regionWidth, raster.regionHeight,
+                            filters.horizontal, filters.vertical, raster.barRows};
+    return Picture(RgbF32, raster.width, raster.height).fill<float>([&](uint32_t p, int x, int y) {
+        const auto source = [&](int column, int line) { return getLevel(input, p, column, line); };
+        return model.sample(source, input.width(), input.height(), x, y);
+    });
+}
+
 class FixedFilter : public testing::TestWithParam<Case> {
 protected:
     Picture makeInput(std::pair<int, int> margins) const
@@ -84,17 +94,6 @@ protected:
         return makePatchyPicture(c.format, c.pattern.regionWidth + margins.first,
                                  c.pattern.regionHeight + margins.second);
     }
-
-    Picture model(const Picture& input) const
-    {
-        const ResizePattern& raster = GetParam().pattern;
-        const ResizeModel model{raster.width,      raster.height,   raster.regionWidth, raster.regionHeight,
-                                GetParam().across, GetParam().down, raster.barRows};
-        return Picture(RgbF32, raster.width, raster.height).fill<float>([&](uint32_t p, int x, int y) {
-            const auto source = [&](int column, int line) { return getLevel(input, p, column, line); };
-            return model.sample(source, input.width(), input.height(), x, y);
-        });
-    }
 };
 
 TEST_P(FixedFilter, EveryCpuBackEndMatchesTheModelHoweverTheWorkIsCut)
@@ -102,7 +101,8 @@ TEST_P(FixedFilter, EveryCpuBackEndMatchesTheModelHoweverTheWorkIsCut)
     const ResizePattern& pattern = GetParam().pattern;
     for (const auto& margins : kMargins) {
         SCOPED_TRACE(testing::PrintToString(margins));
-        const Picture input = makeInput(margins), expected = model(input);
+        const Picture input = makeInput(margins);
+        const Picture expected = resizeWithModel(pattern, {GetParam().across, GetParam().down}, input);
         for (const InstructionSet set : {InstructionSet::Scalar, InstructionSet::Sse2, InstructionSet::Avx}) {
             if (set > bestInstructionSet())
                 continue;
@@ -135,6 +135,34 @@ TEST_P(FixedFilter, OpenCLGivesTheCpusPictureBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FixedFilter, testing::ValuesIn(kCases), testing::PrintToStringParamName());
+
+TEST(FixedFilterOpenCL, BothDevicesFinishTheTallestFramesOfEveryFamily)
+{
+    // A few columns of the real patterns, from frames as tall as the cameras' and in the stripes that each device gets.
+    for (const auto& [number, height] : {std::pair{10u, 2160},
+                                         {10u, 2204},
+                                         {14u, 4408},
+                                         {17u, 4408},
+                                         {18u, 4408},
+                                         {19u, 4408},
+                                         {28u, 2160},
+                                         {30u, 2204}}) {
+        SCOPED_TRACE(testing::Message() << "pattern " << number << " from " << height << " lines");
+        ResizePattern pattern = *getResizePattern(number);
+        pattern.regionWidth = ceilDiv(8 * pattern.regionWidth, pattern.width);
+        pattern.width = 8;
+        const Picture input = makePatchyPicture(RgbF32, pattern.regionWidth, height);
+        const Picture onCpu = resizeOnCpu(pattern, input);
+        const Picture expected = resizeWithModel(pattern, getFamilyFilters(*pattern.family), input);
+        EXPECT_LT(maxDifference<float>(onCpu, expected), kModelTolerance);
+
+        const ClSpy spy;
+        TestChain chain(input, {.stripeRows = 256});
+        chain.add("Resizer", makeModule<Miniature<Resizer>>(pattern), BufferType::ClBuffer, makeParam(pattern));
+        EXPECT_EQ(chain.run(input), onCpu);
+        EXPECT_GT(spy.launches(), 0u);
+    }
+}
 
 TEST(FixedFilterOpenCL, RunsInSmallWorkGroupsWithTheNvidiaOptions)
 {

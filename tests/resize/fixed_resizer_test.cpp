@@ -212,7 +212,8 @@ TEST(CpuResizer, EveryPatternMatchesTheModel)
     for (const auto& [pattern, model] : kModels) {
         if (pattern == 25 || pattern == 27)
             continue;
-        // An 8K frame differs from the smaller ones only in its numbers, which its start shows.
+        // An 8K frame differs from the smaller ones only in its numbers, which its start shows. The filters'
+        // tests take a few columns of it to the end.
         const Input input = getInput(pattern, 64);
         expectModelledFrame(Host, input, pattern, input.height == k8K.height ? 10 * input.stripeRows : kWholeFrame);
     }

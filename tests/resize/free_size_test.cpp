@@ -79,6 +79,8 @@ TEST_P(FreeSize, RescalingMatchesTheKeysModel)
         {"enlargement beyond the ratio of the heights", 5, 34, {0, 0, 5, 34}, 9, 1500, {0, 0, 9, 1500}},
         {"taps beyond the margin", 9, 300, {0, 0, 9, 300}, 3, 3, {0, 0, 3, 3}},
         {"margin of several stripes", 9, 270, {0, 0, 9, 270}, 4, 8, {0, 0, 4, 8}},
+        {"many tiles across", 331, 5, {0, 0, 331, 5}, 227, 4, {0, 0, 227, 4}},
+        {"columns further apart than a tile", 300, 5, {0, 0, 300, 5}, 4, 4, {0, 0, 4, 4}},
         {"to one pixel", 7, 40, {0, 0, 7, 40}, 1, 1, {0, 0, 1, 1}},
         {"from one pixel", 1, 1, {0, 0, 1, 1}, 6, 50, {0, 0, 6, 50}},
         {"from less than a pixel at a stripe's end", 4, 40, {1, 15, 0.5f, 0.5f}, 6, 50, {0, 0, 6, 50}},
