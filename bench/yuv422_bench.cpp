@@ -18,7 +18,7 @@ void yuv422(benchmark::State& state, VideoFormat format, uint32_t width)
 
 BENCHMARK_CAPTURE(yuv422, v210_4096, VideoFormat::V210, 4096)->Apply(oneAndEightThreads);
 BENCHMARK_CAPTURE(yuv422, planar_4096, VideoFormat::Yuv422U16, 4096)->Apply(oneAndEightThreads);
-// No multiple of 16, so it takes the double-precision filter.
+// No multiple of 16, so it takes the filter that rounds like the scalar one.
 BENCHMARK_CAPTURE(yuv422, v210_3996, VideoFormat::V210, 3996)->Apply(oneAndEightThreads);
 
 } // namespace

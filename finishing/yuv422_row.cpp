@@ -11,8 +11,11 @@ namespace {
 
 constexpr int kRadius = YUV422_FILTER_RADIUS;
 constexpr std::array<float, kRadius + 1> kTaps = {YUV422_FILTER_TAPS};
+constexpr int kTapBits = YUV422_TAP_BITS;
+constexpr int kTapUnits = 1 << kTapBits;
 
-constexpr uint32_t kSse2Pixels = 16; ///< They fill one vector of chroma samples.
+constexpr uint32_t kSse2Samples = 8;
+constexpr uint32_t kSse2Pixels = 2 * kSse2Samples; ///< They fill one vector of chroma samples.
 constexpr uint32_t kV210GroupPixels = 6;
 constexpr uint32_t kV210GroupWords = 4;
 constexpr uint32_t kV210RowMultiple = getFormatPixelsPerGroup(VideoFormat::V210);
@@ -86,11 +89,46 @@ void filterChromaSse2(const uint16_t* window, uint32_t samples, uint16_t maxValu
     }
 
     const __m128 limit = _mm_set1_ps(maxValue);
-    for (size_t j = 0; j < samples; j += 8) {
+    for (size_t j = 0; j < samples; j += kSse2Samples) {
         const size_t i = j + kRadius / 2;
         storeSamples(dst + j,
                      packUnsigned(filterFour(even + i, odd + i, limit), filterFour(even + i + 4, odd + i + 4, limit)));
     }
+}
+
+/// `filterChroma`, bit for bit, eight samples at a time. Counted in the taps' units, every product and sum that it
+/// forms in double precision is an exact 32-bit integer, so that only its roundings to single precision remain.
+void filterChromaExactSse2(const uint16_t* window, uint32_t samples, uint16_t maxValue, uint16_t* dst)
+{
+    // The multiplier is signed, so the samples are lowered by half their range, and each product raised again.
+    constexpr int kBias = 0x8000;
+    uint16_t lowered[kWindowPixels];
+    std::transform(window, window + 2 * (samples + kRadius) - 1, lowered, [](uint16_t s) { return s ^ kBias; });
+
+    const auto filterFourExactly = [](const uint16_t* centre) {
+        __m128i sum = _mm_setzero_si128();
+#pragma GCC unroll 9
+        for (int k = 0; k <= kRadius; ++k) {
+            // A lane holds two columns, of which these weights pick the first or the second.
+            const auto tap = static_cast<int>(kTaps[k] * kTapUnits);
+            const __m128i first = _mm_set1_epi32(tap & UINT16_MAX), second = _mm_slli_epi32(first, 16);
+            __m128i term = _mm_madd_epi16(loadSamples(centre - k), first);
+            if (k != 0)
+                term = _mm_add_epi32(term, _mm_madd_epi16(loadSamples(centre + k - 1), second));
+            term = _mm_add_epi32(term, _mm_set1_epi32((k != 0 ? 2 : 1) * kBias * tap));
+            sum = _mm_cvtps_epi32(_mm_cvtepi32_ps(_mm_add_epi32(sum, term)));
+        }
+        return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(kTapUnits / 2)), kTapBits);
+    };
+
+    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(maxValue));
+    size_t j = 0;
+    for (; j + kSse2Samples <= samples; j += kSse2Samples) {
+        const uint16_t* centre = lowered + kRadius + 2 * j;
+        const __m128i codes = packUnsigned(filterFourExactly(centre), filterFourExactly(centre + kSse2Samples));
+        storeSamples(dst + j, _mm_sub_epi16(codes, _mm_subs_epu16(codes, limit)));
+    }
+    filterChroma(window + 2 * j, samples - j, maxValue, dst + j);
 }
 
 /// Halves go up, and the top saturates.
@@ -103,8 +141,10 @@ void reduceTo10Bits(const uint16_t* src, uint32_t count, uint16_t* dst)
 void reduceTo10BitsSse2(const uint16_t* src, uint32_t count, uint16_t* dst)
 {
     const __m128i half = _mm_set1_epi16(kDroppedHalf);
-    for (size_t x = 0; x < count; x += 8)
+    uint32_t x = 0;
+    for (; x + kSse2Samples <= count; x += kSse2Samples)
         storeSamples(dst + x, _mm_srli_epi16(_mm_adds_epu16(loadSamples(src + x), half), kDroppedBits));
+    reduceTo10Bits(src + x, count - x, dst + x);
 }
 
 constexpr uint32_t packWord(uint32_t low, uint32_t middle, uint32_t high)
@@ -131,7 +171,7 @@ void packV210(const uint16_t* y, const uint16_t* u, const uint16_t* v, uint32_t 
 Yuv422RowContext::Yuv422RowContext(uint32_t width, VideoFormat outputFormat, uint32_t maxValue)
     : width_(width), outputFormat_(outputFormat),
       maxChroma_(outputFormat == VideoFormat::V210 || maxValue > UINT16_MAX ? UINT16_MAX : maxValue),
-      useSse2_(bestInstructionSet() >= InstructionSet::Sse2 && width % kSse2Pixels == 0)
+      useSse2_(bestInstructionSet() >= InstructionSet::Sse2)
 {
 }
 
@@ -185,7 +225,8 @@ uint32_t Yuv422RowContext::filterBlock(const uint16_t* src, uint32_t column, uin
     const uint32_t samples = ceilDiv(pixels, 2);
     uint16_t window[kWindowPixels];
     copyWindow(src, width_, column, pixels, window);
-    (useSse2_ ? filterChromaSse2 : filterChroma)(window, samples, maxChroma_, dst);
+    const auto vectorFilter = width_ % kSse2Pixels == 0 ? filterChromaSse2 : filterChromaExactSse2;
+    (useSse2_ ? vectorFilter : filterChroma)(window, samples, maxChroma_, dst);
     return samples;
 }
 

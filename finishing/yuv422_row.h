@@ -18,10 +18,13 @@ struct Yuv422Job {
 /// memory fits the stack, so one context serves any number of threads.
 class Yuv422RowContext {
 public:
-    /// Chooses the SSE2 forms for a width that is a multiple of 16. They round ties to even, the others upwards.
+    /// With SSE2, a width that is a multiple of 16 is filtered in single precision, and ties round to even. Any other
+    /// is filtered in double precision, and they round upwards.
     Yuv422RowContext(uint32_t width, VideoFormat outputFormat, uint32_t maxValue);
 
     void convertRow(const Yuv422Job& job, uint32_t row) const;
+
+    bool usesSse2() const { return useSse2_; }
 
 private:
     using SourceRow = PerPlane<const uint16_t*>;

@@ -2,7 +2,8 @@
 #pragma once
 
 #define YUV422_FILTER_RADIUS 8
-#define YUV422_TAP(numerator) (numerator / 16384.0f)
+#define YUV422_TAP_BITS 14
+#define YUV422_TAP(numerator) (numerator / (float)(1 << YUV422_TAP_BITS))
 
 /// One half of the 17 symmetric taps, from the centre outwards. All are exact, and the 17 sum to one.
 #define YUV422_FILTER_TAPS                                                                                             \

@@ -1,4 +1,5 @@
 #include "finishing/yuv422_conv.h"
+#include "finishing/yuv422_row.h"
 #include "tests/support/test_chain.h"
 
 #include <gmock/gmock.h>
@@ -180,6 +181,31 @@ TEST_P(Yuv422, RefusesOtherFormatsAndChanges)
 INSTANTIATE_TEST_SUITE_P(, Yuv422,
                          testing::Values(BackEnd::Scalar, BackEnd::Sse2, BackEnd::OpenCL, BackEnd::CallersClBuffer),
                          testing::PrintToStringParamName());
+
+TEST(CpuYuv422, Sse2GivesTheScalarCodesAtAWidthThatIsNoMultipleOf16)
+{
+    // Long enough for sums to come within a rounding error of a tie; one plane swings between the extremes.
+    constexpr uint32_t kWidth = 40001;
+    Picture input(Yuv444U16, kWidth, 1);
+    input.fill<uint16_t>([](uint32_t p, uint32_t x, uint32_t y) {
+        return 65535 * (p == 2 ? std::round(Picture::noise(p, x, y)) : Picture::noise(p, x, y));
+    });
+    const auto convert = [&](InstructionSet set, uint32_t maxValue) {
+        const InstructionSetLimit limit(set);
+        const Yuv422RowContext context(kWidth, Yuv422U16, maxValue);
+        EXPECT_EQ(context.usesSse2(), set == InstructionSet::Sse2);
+        Picture output(Yuv422U16, kWidth, 1);
+        Yuv422Job job;
+        for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+            job.src[p] = input.row<uint16_t>(p, 0);
+            job.dst[p] = output.row<std::byte>(p, 0);
+        }
+        context.convertRow(job, 0);
+        return output;
+    };
+    for (const uint32_t maxValue : {65535, 40000})
+        EXPECT_EQ(convert(InstructionSet::Sse2, maxValue), convert(InstructionSet::Scalar, maxValue));
+}
 
 TEST(CpuYuv422, AWorkerThatCannotStartFailsInitialization)
 {
