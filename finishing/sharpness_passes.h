@@ -169,22 +169,25 @@ void ProcessLanes<Lanes>::passC(const SharpnessStripe& stripe, const SharpnessPl
     const ptrdiff_t stride = stripe.vPeakPlane.row(y + 1) - vPeak;
     const float* level = stripe.levelPlane.row(y);
     const float gain = stripe.ratio < 0 ? -sharpness::OUTPUT_GAIN : sharpness::OUTPUT_GAIN;
-    float* offsets = scratch.row(1);
-    Steps::forEachVector(stripe.width, [=](int x) {
-        const auto horizontal = Steps::controlGain(Lanes::load(hDetail + x), peakRow + x, 1);
-        const auto vertical = Steps::controlGain(Lanes::load(vDetail + x), vPeak + x, stride);
-        Lanes::store(offsets + x, Steps::mixAndCore(horizontal, vertical) * Steps::levelGain(level + x) * gain);
-    });
+    const ptrdiff_t start = ptrdiff_t{y} * stripe.width;
+    const auto sharpenRow = [=, input = stripe.input, output = stripe.output, width = stripe.width](auto store) {
+        Steps::forEachVector(width, [=](int x) {
+            const auto horizontal = Steps::controlGain(Lanes::load(hDetail + x), peakRow + x, 1);
+            const auto vertical = Steps::controlGain(Lanes::load(vDetail + x), vPeak + x, stride);
+            const auto offset = Steps::mixAndCore(horizontal, vertical) * Steps::levelGain(level + x) * gain;
+            for (int p = 0; p < 3; ++p)
+                store(output.plane[p] + start + x, Lanes::load(input.plane[p] + start + x) + offset);
+        });
+    };
 
-    for (int p = 0; p < 3; ++p) {
-        const float* src = stripe.input.plane[p] + ptrdiff_t{y} * stripe.width;
-        float* dst = stripe.output.plane[p] + ptrdiff_t{y} * stripe.width;
-        const auto sharpened = [=](int x) { return Lanes::load(src + x) + Lanes::load(offsets + x); };
-        if (stripe.width % Lanes::kWidth == 0 && reinterpret_cast<uintptr_t>(dst) % sizeof(typename Lanes::Float) == 0)
-            Steps::forEachVector(stripe.width, [=](int x) { Lanes::stream(dst + x, sharpened(x)); });
-        else
-            Steps::forEachVector(stripe.width, [=](int x) { Lanes::store(dst + x, sharpened(x)); });
-    }
+    // Streaming stores need every row of every plane to start on a vector boundary.
+    uintptr_t addressBits = stripe.width * sizeof(float);
+    for (const float* plane : stripe.output.plane)
+        addressBits |= reinterpret_cast<uintptr_t>(plane);
+    if (addressBits % sizeof(typename Lanes::Float) == 0)
+        sharpenRow([](float* dst, auto value) { Lanes::stream(dst, value); });
+    else
+        sharpenRow([](float* dst, auto value) { Lanes::store(dst, value); });
 }
 
 template <class Lanes>
