@@ -7,11 +7,12 @@ namespace talvo_plexa {
 bool BicubicCpu::create(VideoFormat inputFormat)
 {
     const uint32_t threads = geometry_.param().threads, chunk = geometry_.param().linesPerChunk;
-    switch (inputFormat) {
-    case VideoFormat::RgbU16: return pool_.create<cropInt16Lines>(this, threads, chunk) == 0;
-    case VideoFormat::RgbF32: return pool_.create<cropFloatLines>(this, threads, chunk) == 0;
-    default: rowFilter_.emplace(geometry_); return pool_.create<&BicubicCpu::bicubicLines>(this, threads, chunk) == 0;
-    }
+    if (inputFormat == VideoFormat::RgbU16)
+        return pool_.create<cropInt16Lines>(this, threads, chunk) == 0;
+    if (inputFormat == VideoFormat::RgbF32)
+        return pool_.create<cropFloatLines>(this, threads, chunk) == 0;
+    rowFilter_.emplace(geometry_);
+    return pool_.create<&BicubicCpu::bicubicLines>(this, threads, chunk) == 0;
 }
 
 bool BicubicCpu::run(const IVideoBuffer& src, uint32_t srcLinesDone, IVideoBuffer& dst)
