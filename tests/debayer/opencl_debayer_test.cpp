@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Debayer, OpenCLKernelSet,
 TEST(OpenCLDebayer, FullDebayerTakesTheCpusTableEntryInTheBrightestHighlights)
 {
     // Up here the entries lie further apart than the tolerance.
-    const Picture mosaic = Picture(kSingle, 256, 288).fillWithNoise<uint16_t>(0, UINT16_MAX);
+    const Picture mosaic = Picture(kSingle, 1024, 640).fillWithNoise<uint16_t>(0, UINT16_MAX);
     EXPECT_LT(maxDifference<float>(DeviceChain(kFullHq, mosaic, 256).run(mosaic), developOnCpu(kFullHq, mosaic), 8),
               1e-3);
 }
