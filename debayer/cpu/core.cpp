@@ -1,8 +1,14 @@
 #include "debayer/cpu/core.h"
 
-#include <utility>
+#include "pipeline/prefetch.h"
 
 namespace talvo_plexa {
+namespace {
+
+/// How far below the rows being input the source is asked for.
+constexpr int kPrefetchRows = 4;
+
+} // namespace
 
 CoreTraits getCoreTraits(CoreKind kind)
 {
@@ -33,12 +39,12 @@ CpuDebayerCore::CpuDebayerCore() = default;
 CpuDebayerCore::~CpuDebayerCore() = default;
 
 bool CpuDebayerCore::initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
-                                RowWriter writer)
+                                const ToneTables* tone)
 {
     const CoreTraits& traits = layout.traits;
     layout_ = layout;
     reader_ = reader;
-    writer_ = std::move(writer);
+    writer_ = RowWriter(tone, layout.threaded);
     stripX_ = stripX;
     stripWidth_ = stripWidth;
     lineWidth_ = traits.singleBayer ? stripWidth / 2 : stripWidth;
@@ -67,6 +73,8 @@ void CpuDebayerCore::process(const MosaicRows& src, const RgbRows& dst, int rows
     const MosaicRows window = src.advanced(stripX_, traits.singleBayer ? stripX_ / 2 : stripX_);
     nextRow_ = dst.advanced(ptrdiff_t{stripX_} * traits.scale);
     for (int row = 0; row < rows; row += 2, rowCounter_ += 2) {
+        if (layout_.threaded && window && row + kPrefetchRows < rows)
+            prefetchRows(layout_.below(window, row + kPrefetchRows));
         advance(layout_.below(window, row), rowCounter_);
         if (rowCounter_ >= traits.latency) {
             outputLines(rowCounter_ - traits.latency);
@@ -81,6 +89,15 @@ void CpuDebayerCore::inputLines(const MosaicRows& src, const InputLines& lines) 
         reader_.readSingleBayer(src, lineWidth_, lines);
     else
         reader_.readDoubleBayer(src, layout_.width, lineWidth_, lines);
+}
+
+void CpuDebayerCore::prefetchRows(const MosaicRows& src) const
+{
+    prefetchRow(src.red, lineWidth_);
+    prefetchRow(src.blue, lineWidth_);
+    prefetchRow(src.green, stripWidth_);
+    if (!layout_.traits.singleBayer)
+        prefetchRow(src.green + layout_.width, stripWidth_);
 }
 
 void CpuDebayerCore::finishRow()

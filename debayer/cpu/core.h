@@ -27,6 +27,7 @@ constexpr int kRegularWidthMultiple = 8;
 struct CoreLayout {
     CoreTraits traits;
     int width = 0;
+    bool threaded = false; ///< Other processor cores write the source and read the output.
 
     /// In a mosaic, `imageRows` is even.
     MosaicRows below(const MosaicRows& src, int imageRows) const;
@@ -65,9 +66,9 @@ class CpuDebayerCore {
 public:
     virtual ~CpuDebayerCore();
 
-    /// The window starts at the even column `stripX`. False when memory is short.
+    /// The window starts at the even column `stripX`; `tone` is the reader's curve, if any. False when memory is short.
     [[nodiscard]] bool initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
-                                  RowWriter writer);
+                                  const ToneTables* tone);
 
     /// Starts a frame.
     void reset();
@@ -114,6 +115,7 @@ protected:
 
 private:
     void inputLines(const MosaicRows& src, const InputLines& lines) const;
+    void prefetchRows(const MosaicRows& src) const;
     void finishRow();
 
     CoreLayout layout_;

@@ -11,15 +11,15 @@ constexpr int kStripAlignment = 16;
 /// A wider strip's lines would fall out of the cache between one step and the next.
 constexpr int kMaxStripStep = 1024;
 
-/// A narrower strip would spend too much of its time on its margins.
-constexpr int kMinStripStep = 256;
+/// With several strips each, a thread that is done can take one from a thread that is held up. But a strip that is too
+/// narrow spends its time on its margins.
+constexpr int kStripsToShare = 3;
+constexpr int kMinStripStep = 128;
 
-/// Enough strips to keep them narrow, and if there is room at least two, so that a thread that is done can take one
-/// from a thread that is held up.
 int chooseStripsPerThread(int width, int threads)
 {
-    const bool roomForTwo = threads > 1 && width >= 2 * threads * kMinStripStep;
-    return std::max(ceilDiv(width, threads * kMaxStripStep), roomForTwo ? 2 : 1);
+    const int forSharing = threads > 1 ? std::min(width / (threads * kMinStripStep), kStripsToShare) : 1;
+    return std::max(ceilDiv(width, threads * kMaxStripStep), forSharing);
 }
 
 /// The distance between strips. The picture is the same however it is cut, except at the left edge of a ragged width,
@@ -34,14 +34,14 @@ int chooseStripStep(int width, int threads)
 
 bool CpuDebayerEngine::initialize(CoreKind kind, int width, int stripeRows, const DebayerModuleParam& param)
 {
-    layout_ = {getCoreTraits(kind), width};
+    const int threads = static_cast<int>(std::clamp(param.threads, 1u, kMaxThreads));
+    layout_ = {getCoreTraits(kind), width, threads > 1};
     stripeRows_ = stripeRows / 2 * 2;
 
     const bool toneOn = layout_.traits.usesToneCurve && param.sub != ToneCurve::Linear;
     if (toneOn && !tone_.buildToneLuts(param.sub, param.black, param.white))
         return false;
 
-    const int threads = static_cast<int>(std::clamp(param.threads, 1u, kMaxThreads));
     if (!createCores(kind, threads, param, toneOn ? &tone_ : nullptr))
         return false;
     const auto workerCount = static_cast<uint32_t>(std::min(threads, coreCount_));
@@ -64,7 +64,7 @@ bool CpuDebayerEngine::createCores(CoreKind kind, int threads, const DebayerModu
     for (int i = 0; i < coreCount_; ++i) {
         const int stripX = i * stripStep, stripWidth = std::min(stripStep + margin, width - stripX);
         cores_[i].reset(set >= InstructionSet::Ssse3 ? newCoreSsse3(kind) : newCoreSse2(kind));
-        if (!cores_[i] || !cores_[i]->initialize(layout_, stripX, stripWidth, reader, RowWriter(tone, threads > 1)))
+        if (!cores_[i] || !cores_[i]->initialize(layout_, stripX, stripWidth, reader, tone))
             return false;
     }
     return true;
