@@ -4,16 +4,24 @@
 
 namespace talvo_plexa {
 
-bool PlaneMargins::fits(const PlaneDesc& plane, uint32_t decodedWidth, uint32_t decodedHeight)
+uint32_t PlaneMargins::leftMargin(const PlaneDesc& plane, const DecodedSize& decoded)
 {
-    const auto canMirror = [](uint32_t size, uint32_t decoded) { return decoded <= size && size <= 3 * decoded; };
-    return canMirror(plane.width, decodedWidth) && canMirror(plane.height, decodedHeight) &&
-           (plane.height - decodedHeight) / 2 * 2 <= plane.size / sizeof(uint16_t) / plane.width;
+    return (plane.width - decoded.width) / 2 / decoded.columnStep * decoded.columnStep;
 }
 
-PlaneMargins::PlaneMargins(const PlaneDesc& plane, uint32_t decodedWidth, uint32_t decodedHeight)
-    : width_(plane.width), height_(plane.height), left_((width_ - decodedWidth) / 2), right_(left_ + decodedWidth),
-      top_((height_ - decodedHeight) / 2), bottom_(top_ + decodedHeight),
+bool PlaneMargins::fits(const PlaneDesc& plane, const DecodedSize& decoded)
+{
+    if (decoded.width > plane.width || decoded.height > plane.height)
+        return false;
+    // The margins to the right and below are the larger ones.
+    const uint32_t top = (plane.height - decoded.height) / 2;
+    return plane.width - leftMargin(plane, decoded) <= 2 * decoded.width && plane.height - top <= 2 * decoded.height &&
+           2 * top <= plane.size / sizeof(uint16_t) / plane.width;
+}
+
+PlaneMargins::PlaneMargins(const PlaneDesc& plane, const DecodedSize& decoded)
+    : width_(plane.width), height_(plane.height), left_(leftMargin(plane, decoded)), right_(left_ + decoded.width),
+      top_((height_ - decoded.height) / 2), bottom_(top_ + decoded.height),
       carry_(static_cast<int>(width_), static_cast<int>(height_ - bottom_))
 {
 }

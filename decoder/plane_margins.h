@@ -5,16 +5,22 @@
 
 namespace talvo_plexa {
 
+/// The size of a decoded picture, which moves sideways only in steps of `columnStep`.
+struct DecodedSize {
+    uint32_t width, height;
+    uint32_t columnStep;
+};
+
 /// Places a decoded picture in the middle of a larger plane, and fills the margins with its mirror image, edge
 /// samples included. The plane leaves stripe by stripe, and the decoder writes straight into each.
 class PlaneMargins {
 public:
     /// Whether the picture is no larger than the plane, is large enough to be mirrored once, and shows in the first
     /// stripe the rows that its top margin needs.
-    static bool fits(const PlaneDesc& plane, uint32_t decodedWidth, uint32_t decodedHeight);
+    static bool fits(const PlaneDesc& plane, const DecodedSize& decoded);
 
     /// For sizes that fit. Throws `std::bad_alloc`.
-    PlaneMargins(const PlaneDesc& plane, uint32_t decodedWidth, uint32_t decodedHeight);
+    PlaneMargins(const PlaneDesc& plane, const DecodedSize& decoded);
 
     uint32_t left() const { return left_; }
     uint32_t top() const { return top_; }
@@ -25,6 +31,7 @@ public:
     void complete(uint16_t* stripe, uint32_t firstRow, uint32_t endRow);
 
 private:
+    static uint32_t leftMargin(const PlaneDesc& plane, const DecodedSize& decoded);
     void mirrorEdgeColumns(uint16_t* row) const;
 
     uint32_t width_, height_;

@@ -133,12 +133,19 @@ bool canDeliver(const RawDecoderInit& init, const VideoBufferDesc& output)
            });
 }
 
+/// In a mosaic green has two columns to each of red and blue. An odd margin would part it from them, and would swap
+/// the greens of the upper and the lower row.
+DecodedSize decodedSize(const ZeltDecoderInit& init, uint32_t colour)
+{
+    return {init.width[colour], init.height[colour], init.width[colour] / init.width[kRed]};
+}
+
 bool canDeliver(ZeltDecoderInit init, const VideoBufferDesc& output)
 {
     if (describeImages(init) != ZeltResult::Ok)
         return false;
     for (uint32_t colour = 0; colour < kColourCount; ++colour) {
-        if (!PlaneMargins::fits(output.plane[kPlaneOf[colour]], init.width[colour], init.height[colour]))
+        if (!PlaneMargins::fits(output.plane[kPlaneOf[colour]], decodedSize(init, colour)))
             return false;
     }
     // Below the top margin, the first stripe must have room for a line group.
@@ -245,7 +252,7 @@ try {
     if (zeltVersion1_.initialize(init) != ZeltResult::Ok || zeltVersion2_.initialize(init) != ZeltResult::Ok)
         return false;
     for (uint32_t colour = 0; colour < kColourCount; ++colour)
-        margins_.emplace_back(output.plane[kPlaneOf[colour]], init.width[colour], init.height[colour]);
+        margins_.emplace_back(output.plane[kPlaneOf[colour]], decodedSize(init, colour));
     return true;
 } catch (const std::bad_alloc&) {
     return false;

@@ -19,25 +19,17 @@ GroupDecoding bestGroupDecoding()
     }
 }
 
-template <class Sample>
-NarrowGroupDecoder<Sample>* narrowGroupDecoder(GroupDecoding backEnd)
-{
-    switch (backEnd) {
-    case GroupDecoding::Sse2: return decodeGroupsSse<Sample>;
-    case GroupDecoding::Ssse3: return decodeGroupsSsse3<Sample>;
-    case GroupDecoding::Ssse3Popcnt: return decodeGroupsPopcnt<Sample>;
-    default: return nullptr;
-    }
-}
-
+template <Scaling kScaling>
 uint32_t dequantise(uint32_t magnitude, const Quantiser& quantiser)
 {
     constexpr float kLargestInt32 = 0x7FFFFF80;
 
-    if (quantiser.factor != 0)
-        return static_cast<uint32_t>(
-            std::lrint(std::min(static_cast<float>(magnitude) * quantiser.factor, kLargestInt32)));
-    return (magnitude << quantiser.shift) + quantiser.bias - (magnitude & quantiser.oddMask);
+    if constexpr (kScaling == Scaling::Float) {
+        const float scaled = static_cast<float>(magnitude) * quantiser.factor;
+        return static_cast<uint32_t>(std::lrint(std::min(scaled, kLargestInt32)));
+    } else {
+        return (magnitude << quantiser.shift) + quantiser.bias - (magnitude & quantiser.oddMask);
+    }
 }
 
 /// The length of a run of zero groups: a unary count k, then k bits that are added to 2^k. The largest k that makes
@@ -55,11 +47,11 @@ uint32_t readZeroRun(BitReader& reader, uint32_t remaining)
     return remaining;
 }
 
-/// Decodes any one group, and updates `width` for the next.
-template <class Sample>
-void decodeGroup(BitReader& reader, const Quantiser& quantiser, uint32_t& width, bool isLast, Sample* group)
+using Magnitudes = std::array<uint32_t, kGroupSize>;
+
+[[gnu::always_inline]] inline Magnitudes readGroupMagnitudes(BitReader& reader, uint32_t width)
 {
-    std::array<uint32_t, kGroupSize> magnitudes;
+    Magnitudes magnitudes;
     if (width <= kMaxNarrowWidth) {
         const uint32_t all = reader.readBits(kGroupSize * width);
         for (int i = 0; i < kGroupSize; ++i)
@@ -68,27 +60,40 @@ void decodeGroup(BitReader& reader, const Quantiser& quantiser, uint32_t& width,
         for (uint32_t& magnitude : magnitudes)
             magnitude = reader.readBits(width);
     }
-    if (!isLast)
-        reader.readGroupWidth(width);
+    return magnitudes;
+}
 
-    // Without branches, since magnitudes and signs are as good as random.
-    uint32_t signs = reader.readBits(kGroupSize - static_cast<uint32_t>(std::ranges::count(magnitudes, 0u)));
+/// A bit for each magnitude that is not zero, the last one's at the bottom.
+[[gnu::always_inline]] inline uint32_t readSigns(BitReader& reader, const Magnitudes& magnitudes)
+{
+    return reader.readBits(kGroupSize - static_cast<uint32_t>(std::ranges::count(magnitudes, 0u)));
+}
+
+/// Without branches, since magnitudes and signs are as good as random.
+template <Scaling kScaling, class Sample>
+void applyGroupSigns(const Magnitudes& magnitudes, uint32_t signs, const Quantiser& quantiser, Sample* group)
+{
     for (int i = kGroupSize - 1; i >= 0; --i) {
         const uint32_t hasSign = magnitudes[i] != 0;
         const uint32_t sign = hasSign - 2 * (signs & hasSign);
         signs >>= hasSign;
-        group[i] = saturate<Sample>(static_cast<int32_t>(dequantise(magnitudes[i], quantiser) * sign));
+        group[i] = saturate<Sample>(static_cast<int32_t>(dequantise<kScaling>(magnitudes[i], quantiser) * sign));
     }
 }
 
-} // namespace
-
-LineDecoder::LineDecoder() : backEnd_(bestGroupDecoding()) {}
-
-template <class Sample>
-void LineDecoder::decodeGroupLine(BitReader& reader, const Quantiser& quantiser, Sample* row, int rowWidth) const
+/// Decodes any one group, and updates `width` for the next.
+template <Scaling kScaling, class Sample>
+void decodeGroup(BitReader& reader, const Quantiser& quantiser, uint32_t& width, bool isLast, Sample* group)
 {
-    NarrowGroupDecoder<Sample>* const decodeNarrowGroups = narrowGroupDecoder<Sample>(backEnd_);
+    const Magnitudes magnitudes = readGroupMagnitudes(reader, width);
+    if (!isLast)
+        reader.readGroupWidth(width);
+    applyGroupSigns<kScaling>(magnitudes, readSigns(reader, magnitudes), quantiser, group);
+}
+
+template <GroupDecoding kBackEnd, Scaling kScaling, class Sample>
+void decodeLine(BitReader& reader, const Quantiser& quantiser, Sample* row, int rowWidth)
+{
     Sample* const end = row + roundUp(rowWidth, kGroupSize);
 
     GroupCursor<Sample> at{reader.bytes().data(), reader.bytes().size(), 0, 0, row};
@@ -105,21 +110,57 @@ void LineDecoder::decodeGroupLine(BitReader& reader, const Quantiser& quantiser,
                 break;
         }
         Sample* const lastGroup = end - kGroupSize;
-        if (decodeNarrowGroups && at.width <= kMaxNarrowWidth) {
-            at.position = reader.position();
-            decodeNarrowGroups(at, lastGroup, quantiser);
-            reader.seek(at.position);
-            if (at.width == 0)
-                continue;
+        if constexpr (kBackEnd != GroupDecoding::Portable) {
+            if (at.width <= kMaxNarrowWidth) {
+                at.position = reader.position();
+                decodeGroupSimd<kBackEnd, kScaling>(at, lastGroup, quantiser);
+                reader.seek(at.position);
+                if (at.width == 0)
+                    continue;
+            }
         }
-        decodeGroup(reader, quantiser, at.width, at.group == lastGroup, at.group);
+        decodeGroup<kScaling>(reader, quantiser, at.width, at.group == lastGroup, at.group);
         at.group += kGroupSize;
     }
     std::fill(at.group, end, Sample{0});
 }
 
-template void LineDecoder::decodeGroupLine(BitReader&, const Quantiser&, int16_t*, int) const;
-template void LineDecoder::decodeGroupLine(BitReader&, const Quantiser&, int32_t*, int) const;
+template <class Sample>
+using Line = void(BitReader& reader, const Quantiser& quantiser, Sample* row, int width);
+
+/// The line decoders, by `GroupDecoding`.
+template <class Sample>
+struct IntLines {
+    static constexpr Line<Sample>* decodeLineInt = decodeLine<GroupDecoding::Portable, Scaling::Int>;
+    static constexpr Line<Sample>* decodeLineIntSse = decodeLine<GroupDecoding::Sse2, Scaling::Int>;
+    static constexpr Line<Sample>* decodeLineIntSsse3 = decodeLine<GroupDecoding::Ssse3, Scaling::Int>;
+    static constexpr Line<Sample>* decodeLineIntPopcnt = decodeLine<GroupDecoding::Ssse3Popcnt, Scaling::Int>;
+    static constexpr std::array kTable = {decodeLineInt, decodeLineIntSse, decodeLineIntSsse3, decodeLineIntPopcnt};
+};
+
+struct FloatLines {
+    static constexpr Line<int32_t>* decodeLineFloat = decodeLine<GroupDecoding::Portable, Scaling::Float>;
+    static constexpr Line<int32_t>* decodeLineFloatSse = decodeLine<GroupDecoding::Sse2, Scaling::Float>;
+    static constexpr Line<int32_t>* decodeLineFloatSsse3 = decodeLine<GroupDecoding::Ssse3, Scaling::Float>;
+    static constexpr Line<int32_t>* decodeLineFloatPopcnt = decodeLine<GroupDecoding::Ssse3Popcnt, Scaling::Float>;
+    static constexpr std::array kTable = {decodeLineFloat, decodeLineFloatSse, decodeLineFloatSsse3,
+                                          decodeLineFloatPopcnt};
+};
+
+} // namespace
+
+LineDecoder::LineDecoder() : backEnd_(bestGroupDecoding()) {}
+
+void LineDecoder::decodeGroupLine(BitReader& reader, const Quantiser& quantiser, int16_t* row, int width) const
+{
+    IntLines<int16_t>::kTable[static_cast<size_t>(backEnd_)](reader, quantiser, row, width);
+}
+
+void LineDecoder::decodeGroupLine(BitReader& reader, const Quantiser& quantiser, int32_t* row, int width) const
+{
+    const auto& table = quantiser.factor != 0 ? FloatLines::kTable : IntLines<int32_t>::kTable;
+    table[static_cast<size_t>(backEnd_)](reader, quantiser, row, width);
+}
 
 void integrateLowBand(std::span<int32_t> row, int bits)
 {

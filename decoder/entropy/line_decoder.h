@@ -12,9 +12,6 @@
 
 namespace talvo_plexa {
 
-/// The back ends, which all decode the same values.
-enum class GroupDecoding { Portable, Sse2, Ssse3, Ssse3Popcnt };
-
 class LineDecoder {
 public:
     /// With the best back end for this processor.
@@ -23,10 +20,11 @@ public:
 
     GroupDecoding backEnd() const { return backEnd_; }
 
-    /// Fills `row` with `width` coefficients, rounded up to whole groups and saturated to `Sample` (`int16_t` or
-    /// `int32_t`). Damage is concealed: from where the bits stop making sense, the row is zero.
-    template <class Sample>
-    void decodeGroupLine(BitReader& reader, const Quantiser& quantiser, Sample* row, int width) const;
+    /// Fills `row` with `width` coefficients, rounded up to whole groups. Damage is concealed: from where the bits
+    /// stop making sense, the row is zero.
+    void decodeGroupLine(BitReader& reader, const Quantiser& quantiser, int32_t* row, int width) const;
+    /// The same, saturated to 16 bits, for a quantiser without a factor.
+    void decodeGroupLine(BitReader& reader, const Quantiser& quantiser, int16_t* row, int width) const;
 
 private:
     GroupDecoding backEnd_;

@@ -9,6 +9,9 @@
 
 namespace talvo_plexa {
 
+/// The back ends, which all decode the same values.
+enum class GroupDecoding { Portable, Sse2, Ssse3, Ssse3Popcnt };
+
 /// Where a line's decoding stands: before the magnitudes of a group.
 template <class Sample>
 struct GroupCursor {
@@ -19,15 +22,12 @@ struct GroupCursor {
     Sample* group;
 };
 
-/// Decodes narrow groups before `lastGroup`, maybe none, and advances the cursor.
-template <class Sample>
-using NarrowGroupDecoder = void(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser);
+/// Decodes narrow groups before `lastGroup`, maybe none, and advances the cursor. Each vector back end is instantiated
+/// in a file of its own.
+template <GroupDecoding kBackEnd, Scaling kScaling, class Sample>
+void decodeGroupSimd(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser);
 
 template <class Sample>
-void decodeGroupsSse(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser);
-template <class Sample>
-void decodeGroupsSsse3(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser);
-template <class Sample>
-void decodeGroupsPopcnt(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser);
+using NarrowGroupDecoder = void(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser);
 
 } // namespace talvo_plexa

@@ -1,4 +1,4 @@
-// The body of the vector decoders. Each file that includes it gets a private copy, made for its instruction set.
+// The body of the vector decoders. Each file that includes it instantiates the back end of its instruction set.
 #pragma once
 
 #include "decoder/entropy/bit_reader.h"
@@ -15,7 +15,11 @@ inline __m128i loadVector(const void* table)
     return _mm_load_si128(static_cast<const __m128i*>(table));
 }
 
-struct Sse2Groups {
+template <GroupDecoding kBackEnd>
+struct GroupsOf;
+
+template <>
+struct GroupsOf<GroupDecoding::Sse2> {
     /// The four magnitudes at the top of `window`.
     static __m128i unpack(uint64_t window, uint32_t width, const NarrowWidth& narrow)
     {
@@ -38,7 +42,8 @@ struct Sse2Groups {
 };
 
 #ifdef __SSSE3__
-struct Ssse3Groups : Sse2Groups {
+template <>
+struct GroupsOf<GroupDecoding::Ssse3> : GroupsOf<GroupDecoding::Sse2> {
     static __m128i unpack(uint64_t window, uint32_t, const NarrowWidth& narrow)
     {
         const __m128i lanes =
@@ -51,7 +56,8 @@ struct Ssse3Groups : Sse2Groups {
 #endif
 
 #ifdef __POPCNT__
-struct PopcntGroups : Ssse3Groups {
+template <>
+struct GroupsOf<GroupDecoding::Ssse3Popcnt> : GroupsOf<GroupDecoding::Ssse3> {
     /// The next group cannot start before this is known, so it does not wait for the vector unit: adding ones to a
     /// magnitude's lower bits carries into its top bit unless they are all zero.
     static uint32_t countSigns(uint64_t window, const NarrowWidth& narrow, uint32_t)
@@ -72,9 +78,29 @@ inline void storeGroup(int16_t* group, __m128i values)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(group), _mm_packs_epi32(values, values));
 }
 
-template <class Groups, class Sample, class Dequantise>
-void decodeGroupsWith(GroupCursor<Sample>& cursor, const Sample* lastGroup, Dequantise dequantise)
+/// A function from magnitudes to coefficients.
+template <Scaling kScaling>
+auto makeDequantiser(const Quantiser& quantiser)
 {
+    if constexpr (kScaling == Scaling::Float) {
+        const __m128 factor = _mm_set1_ps(quantiser.factor);
+        return [=](__m128i magnitudes) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(magnitudes), factor)); };
+    } else {
+        const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(quantiser.shift));
+        const __m128i bias = _mm_set1_epi32(static_cast<int>(quantiser.bias));
+        const __m128i oddMask = _mm_set1_epi32(static_cast<int>(quantiser.oddMask));
+        return [=](__m128i magnitudes) {
+            return _mm_sub_epi32(_mm_add_epi32(_mm_sll_epi32(magnitudes, shift), bias), magnitudes & oddMask);
+        };
+    }
+}
+
+} // namespace
+
+template <GroupDecoding kBackEnd, Scaling kScaling, class Sample>
+void decodeGroupSimd(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser)
+{
+    using Groups = GroupsOf<kBackEnd>;
     static_assert(kWindowBits - kWidthCodeBits - kGroupSize >= kGroupSize * kMaxNarrowWidth + kWidthCodeBits,
                   "what a group leaves of its window must hold the next group's magnitudes and width code");
     // A group's window starts behind its magnitudes.
@@ -85,6 +111,7 @@ void decodeGroupsWith(GroupCursor<Sample>& cursor, const Sample* lastGroup, Dequ
     if (position >= limit)
         return;
 
+    const auto dequantise = makeDequantiser<kScaling>(quantiser);
     uint64_t window = loadWindow(data, position);
     for (; group < lastGroup && width - 1 < kMaxNarrowWidth && position < limit; group += kGroupSize) {
         const NarrowWidth& narrow = kGroupUnpackTable.widths[width];
@@ -111,22 +138,4 @@ void decodeGroupsWith(GroupCursor<Sample>& cursor, const Sample* lastGroup, Dequ
     cursor.group = group;
 }
 
-template <class Groups, class Sample>
-void decodeGroups(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser)
-{
-    if (quantiser.factor != 0) {
-        const __m128 factor = _mm_set1_ps(quantiser.factor);
-        return decodeGroupsWith<Groups>(cursor, lastGroup, [=](__m128i magnitudes) {
-            return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(magnitudes), factor));
-        });
-    }
-    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(quantiser.shift));
-    const __m128i bias = _mm_set1_epi32(static_cast<int>(quantiser.bias));
-    const __m128i oddMask = _mm_set1_epi32(static_cast<int>(quantiser.oddMask));
-    decodeGroupsWith<Groups>(cursor, lastGroup, [=](__m128i magnitudes) {
-        return _mm_sub_epi32(_mm_add_epi32(_mm_sll_epi32(magnitudes, shift), bias), _mm_and_si128(magnitudes, oddMask));
-    });
-}
-
-} // namespace
 } // namespace talvo_plexa

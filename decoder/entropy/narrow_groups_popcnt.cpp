@@ -2,13 +2,8 @@
 
 namespace talvo_plexa {
 
-template <class Sample>
-void decodeGroupsPopcnt(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser)
-{
-    decodeGroups<PopcntGroups>(cursor, lastGroup, quantiser);
-}
-
-template NarrowGroupDecoder<int16_t> decodeGroupsPopcnt;
-template NarrowGroupDecoder<int32_t> decodeGroupsPopcnt;
+template NarrowGroupDecoder<int16_t> decodeGroupSimd<GroupDecoding::Ssse3Popcnt, Scaling::Int>;
+template NarrowGroupDecoder<int32_t> decodeGroupSimd<GroupDecoding::Ssse3Popcnt, Scaling::Int>;
+template NarrowGroupDecoder<int32_t> decodeGroupSimd<GroupDecoding::Ssse3Popcnt, Scaling::Float>;
 
 } // namespace talvo_plexa

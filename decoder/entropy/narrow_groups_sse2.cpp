@@ -2,13 +2,8 @@
 
 namespace talvo_plexa {
 
-template <class Sample>
-void decodeGroupsSse(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser)
-{
-    decodeGroups<Sse2Groups>(cursor, lastGroup, quantiser);
-}
-
-template NarrowGroupDecoder<int16_t> decodeGroupsSse;
-template NarrowGroupDecoder<int32_t> decodeGroupsSse;
+template NarrowGroupDecoder<int16_t> decodeGroupSimd<GroupDecoding::Sse2, Scaling::Int>;
+template NarrowGroupDecoder<int32_t> decodeGroupSimd<GroupDecoding::Sse2, Scaling::Int>;
+template NarrowGroupDecoder<int32_t> decodeGroupSimd<GroupDecoding::Sse2, Scaling::Float>;
 
 } // namespace talvo_plexa

@@ -2,13 +2,8 @@
 
 namespace talvo_plexa {
 
-template <class Sample>
-void decodeGroupsSsse3(GroupCursor<Sample>& cursor, const Sample* lastGroup, const Quantiser& quantiser)
-{
-    decodeGroups<Ssse3Groups>(cursor, lastGroup, quantiser);
-}
-
-template NarrowGroupDecoder<int16_t> decodeGroupsSsse3;
-template NarrowGroupDecoder<int32_t> decodeGroupsSsse3;
+template NarrowGroupDecoder<int16_t> decodeGroupSimd<GroupDecoding::Ssse3, Scaling::Int>;
+template NarrowGroupDecoder<int32_t> decodeGroupSimd<GroupDecoding::Ssse3, Scaling::Int>;
+template NarrowGroupDecoder<int32_t> decodeGroupSimd<GroupDecoding::Ssse3, Scaling::Float>;
 
 } // namespace talvo_plexa

@@ -4,6 +4,9 @@
 
 namespace talvo_plexa {
 
+/// Whether a quantiser shifts or has a factor.
+enum class Scaling { Int, Float };
+
 /// How a coded magnitude m above 0 becomes a coefficient: m x `factor`, rounded to even, if there is a factor;
 /// otherwise (m << `shift`) + `bias` - (m & `oddMask`), modulo 2^32.
 struct Quantiser {

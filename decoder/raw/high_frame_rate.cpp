@@ -1,6 +1,7 @@
 #include "decoder/raw/high_frame_rate.h"
 
 #include "decoder/wavelet/integer_lanes.h"
+#include "decoder/wavelet/widest_kernels.h"
 
 #include <cfloat>
 
@@ -65,6 +66,13 @@ void expandLine(const int32_t* own, const int32_t* below, int width, int32_t* ro
     });
 }
 
+constexpr auto interpolateLineEdgeDirectedSse = interpolateLineEdgeDirected<Sse2Integers<int32_t>>;
+
+constexpr WideningKernels kWidening = {InstructionSet::Scalar, interpolateLineEdgeDirected<ScalarIntegers<int32_t>>,
+                                       expandLine<ScalarIntegers<int32_t>>};
+constexpr WideningKernels kWideningSse = {InstructionSet::Sse2, interpolateLineEdgeDirectedSse,
+                                          expandLine<Sse2Integers<int32_t>>};
+
 /// Keeps the latest two rows of a source, each with its edge samples repeated once.
 class RowPair {
 public:
@@ -86,7 +94,6 @@ private:
     LinebasedImage<int32_t> rows_;
 };
 
-template <class Lanes>
 class RowDoubler final : public LinebasedWavelet<int32_t> {
 public:
     RowDoubler(RowSource<int32_t> source, const FilterWindow& window, int height)
@@ -105,18 +112,18 @@ public:
         const int next = k + 1 < height_ ? k + 1 : k - 1;
         if (next > k)
             decoded_.fetch(next);
-        interpolateLineEdgeDirected<Lanes>(decoded_.row(k), decoded_.row(next), window_.width(), output_.row(0));
+        kernels_.interpolateLine(decoded_.row(k), decoded_.row(next), window_.width(), output_.row(0));
         return output_.row(0) + window_.leftMargin();
     }
 
 private:
+    const WideningKernels& kernels_ = WideningKernels::select();
     RowPair decoded_;
     FilterWindow window_;
     int height_;
     LinebasedImage<int32_t> output_;
 };
 
-template <class Lanes>
 class ColumnDoubler final : public LinebasedWavelet<int32_t> {
 public:
     ColumnDoubler(RowSource<int32_t> source, const FilterWindow& window, int height, uint32_t colour)
@@ -132,11 +139,12 @@ public:
         const int next = std::min(y + 1, height_ - 1);
         if (next > y)
             decoded_.fetch(next);
-        expandLine<Lanes>(decoded_.row(y) - 1, decoded_.row(next) - 1, window_.low().width() + 1, output_.row(0));
+        kernels_.expandLine(decoded_.row(y) - 1, decoded_.row(next) - 1, window_.low().width() + 1, output_.row(0));
         return output_.row(0) + firstColumn_ + window_.leftMargin();
     }
 
 private:
+    const WideningKernels& kernels_ = WideningKernels::select();
     RowPair decoded_;
     FilterWindow window_;
     int height_;
@@ -145,24 +153,21 @@ private:
     LinebasedImage<int32_t> output_;
 };
 
-template <template <class> class Stage, class... Args>
-RowSource<int32_t> makeStage(Args&&... args)
-{
-    if (useSseIntegers())
-        return std::make_unique<Stage<SseIntegers<int32_t>>>(std::forward<Args>(args)...);
-    return std::make_unique<Stage<ScalarIntegers<int32_t>>>(std::forward<Args>(args)...);
-}
-
 } // namespace
+
+const WideningKernels& WideningKernels::select()
+{
+    return widestKernels({&kWidening, &kWideningSse});
+}
 
 RowSource<int32_t> makeRowDoubler(RowSource<int32_t> source, const FilterWindow& window, int height)
 {
-    return makeStage<RowDoubler>(std::move(source), window, height);
+    return std::make_unique<RowDoubler>(std::move(source), window, height);
 }
 
 RowSource<int32_t> makeColumnDoubler(RowSource<int32_t> source, const FilterWindow& window, int height, uint32_t colour)
 {
-    return makeStage<ColumnDoubler>(std::move(source), window, height, colour);
+    return std::make_unique<ColumnDoubler>(std::move(source), window, height, colour);
 }
 
 } // namespace talvo_plexa

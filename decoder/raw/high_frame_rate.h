@@ -5,6 +5,18 @@
 
 namespace talvo_plexa {
 
+struct WideningKernels {
+    /// Makes `row` of `width` samples of the rows `above` and `below`.
+    using Kernel = void(const int32_t* above, const int32_t* below, int width, int32_t* row);
+
+    InstructionSet instructionSet;
+    Kernel* interpolateLine;
+    Kernel* expandLine;
+
+    /// The best for this processor.
+    static const WideningKernels& select();
+};
+
 /// Green: puts a row below each of the `height` rows, at least two, of `source`, which delivers `window`.
 RowSource<int32_t> makeRowDoubler(RowSource<int32_t> source, const FilterWindow& window, int height);
 

@@ -20,7 +20,7 @@ public:
 
     const int32_t* getRow(int y) override
     {
-        lifting_.inverseLift53(output_.row(0), low_->getRow(y), high_.row(y) + window_.high().x0, window_.width());
+        lifting_.horizontal(output_.row(0), low_->getRow(y), high_.row(y) + window_.high().x0, window_.width());
         prefetchRow(high_.row(y + 1) + window_.high().x0, window_.high().width());
         return output_.row(0) + window_.leftMargin();
     }

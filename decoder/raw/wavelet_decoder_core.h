@@ -3,7 +3,7 @@
 #include "decoder/decoder_workers.h"
 #include "decoder/raw/codestream.h"
 #include "decoder/wavelet/image.h"
-#include "decoder/wavelet/output_kernels.h"
+#include "decoder/wavelet/output.h"
 
 namespace talvo_plexa {
 
@@ -49,7 +49,7 @@ private:
     void processStripe(PreDwt_t<int32_t>& strip, const SliceBatch& batch);
 
     const LineDecoder lines_;
-    const OutputKernels<int32_t>& output_ = OutputKernels<int32_t>::select();
+    const RawOutputKernels& output_ = RawOutputKernels::select();
 
     std::vector<Image<int32_t>> images_;
     std::vector<Component<int32_t>*> components_; ///< In the order of a slice's sub-slices.

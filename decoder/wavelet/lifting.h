@@ -1,31 +1,42 @@
 // The lifting steps of the inverse reversible 5/3 wavelet, on rows of `int16_t` or `int32_t`.
 #pragma once
 
+#include "pipeline/cpu_features.h"
+
 namespace talvo_plexa {
+
+/// The two steps down the columns. Each makes `row` of `centre` and the rows around it, which may be one row.
+template <class Sample>
+struct LiftingSteps {
+    using Step = void(Sample* row, const Sample* centre, const Sample* above, const Sample* below, int width);
+
+    Step* update;  ///< Of a low-pass row, between high-pass rows.
+    Step* predict; ///< Of a high-pass row, between updated rows.
+};
 
 template <class Sample>
 struct LiftingKernels {
-    /// `row` = `centre` lifted by its two vertical neighbours.
-    using VerticalStep = void(Sample* row, const Sample* centre, const Sample* above, const Sample* below, int width);
-    /// The same for a neighbourhood of two rows and two columns; `above` and `below` may be one row.
-    using DiagonalStep = VerticalStep;
+    InstructionSet instructionSet;
 
-    /// An even row: the low-pass row less a quarter of the high-pass rows around it.
-    VerticalStep* updateRow;
-    /// An odd row: the high-pass row plus the mean of the even rows around it.
-    VerticalStep* predictRow;
+    /// `update` gives the even rows and `predict` the odd ones.
+    LiftingSteps<Sample> vertical;
     /// Both steps along a row, which interleave (`width` + 1) / 2 low and `width` / 2 high samples.
-    void (*inverseLift53)(Sample* row, const Sample* low, const Sample* high, int width);
-
-    // The two greens of a ZELT mosaic lie on a quincunx and are lifted diagonally. Widths count pairs.
-
-    /// The greens of the odd columns, from their low-pass row and the high-pass rows of the other greens.
-    DiagonalStep* updateGreen;
-    /// Both greens interleaved, from the high-pass row and the updated rows; `above` is the row's own.
-    DiagonalStep* liftGreenPair;
+    void (*horizontal)(Sample* row, const Sample* low, const Sample* high, int width);
+    /// The two greens of a ZELT mosaic lie on a quincunx and are lifted diagonally; widths count pairs. `update`
+    /// gives the greens of the odd columns. `predict` gives both interleaved, and its `above` is the row's own.
+    LiftingSteps<Sample> greenPair;
 
     /// The best for this processor.
     static const LiftingKernels& select();
 };
+
+template <>
+const LiftingKernels<int16_t>& LiftingKernels<int16_t>::select();
+template <>
+const LiftingKernels<int32_t>& LiftingKernels<int32_t>::select();
+
+/// Only for a processor that has SSSE3.
+extern const LiftingKernels<int16_t> kLifting16Ssse3;
+extern const LiftingKernels<int32_t> kLifting32Ssse3;
 
 } // namespace talvo_plexa

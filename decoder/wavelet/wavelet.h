@@ -59,7 +59,7 @@ public:
             update(high_, evenRow, bandRow(details_.hl, evenRow));
             prefetchRow(bandRow(details_.hl, evenRow + 2), high_.width);
         }
-        lifting_.inverseLift53(output_.row(0), finish(low_, y), finish(high_, y), window_.width());
+        lifting_.horizontal(output_.row(0), finish(low_, y), finish(high_, y), window_.width());
         return output_.row(0) + window_.leftMargin();
     }
 
@@ -82,8 +82,8 @@ private:
 
     void update(Half& half, int y, const Sample* lowPass)
     {
-        lifting_.updateRow(half.even.row(y / 2), lowPass, bandRow(half.oddBand, above(y)),
-                           bandRow(half.oddBand, below(y)), half.width);
+        lifting_.vertical.update(half.even.row(y / 2), lowPass, bandRow(half.oddBand, above(y)),
+                                 bandRow(half.oddBand, below(y)), half.width);
         prefetchRow(bandRow(half.oddBand, y + 3), half.width);
     }
 
@@ -91,8 +91,8 @@ private:
     {
         if (y % 2 == 0)
             return half.even.row(y / 2);
-        lifting_.predictRow(half.odd.row(0), bandRow(half.oddBand, y), half.even.row(above(y) / 2),
-                            half.even.row(below(y) / 2), half.width);
+        lifting_.vertical.predict(half.odd.row(0), bandRow(half.oddBand, y), half.even.row(above(y) / 2),
+                                  half.even.row(below(y) / 2), half.width);
         return half.odd.row(0);
     }
 

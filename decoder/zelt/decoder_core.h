@@ -107,12 +107,17 @@ private:
         }
     }
 
+    void resetFrame()
+    {
+        inFrame_ = false;
+        rowsDelivered_ = green_.groupsDecoded = differences_.groupsDecoded = 0;
+    }
+
     ZeltResult startFrame(DecodeRecord& record)
     {
         if (record.frame.size() <= PictureHeader::kBytes)
             return ZeltResult::InvalidLayerTable;
-        inFrame_ = false;
-        rowsDelivered_ = green_.groupsDecoded = differences_.groupsDecoded = 0;
+        resetFrame();
         record.produced = {};
 
         const PictureHeader header = PictureHeader::read(record.frame);
@@ -211,25 +216,26 @@ private:
         const int x0 = strip.columns.x0, width = strip.columns.width();
         const int limit = static_cast<int>(curve_.size() / 2);
         const int greens = images_[kGreen].width() / images_[colour].width();
-        const auto addGreen = greens == 2 ? output_.addGreenPairs : output_.addGreen;
+        const Gain& gain = record.gain[colour];
+        const auto& forms = colour == kGreen ? output_.green
+                            : greens == 2    ? output_.againstGreenPairs
+                                             : output_.againstGreen;
+        const auto output = gain.isUnity() ? forms.plain : forms.withGain;
 
         for (int row = 0; row < rows; ++row) {
             uint16_t* dst = record.output[colour] + row * (record.pitch[colour] / sizeof(uint16_t)) + x0;
             int16_t* green = reference_.row(row) + greens * x0;
-            prefetchRow(dst, width);
+            const bool streaming = reinterpret_cast<uintptr_t>(dst) % kStreamingAlignment == 0;
+            if (!streaming)
+                prefetchRow(dst, width);
             prefetchRow(green, greens * width);
 
             const Sample* samples = strip.rows->getRow(images_[colour].y0 + rowsDelivered_ + row);
-            int16_t* codes = colour == kGreen ? green : reinterpret_cast<int16_t*>(dst);
-            if (colour == kGreen)
-                output_.storeCodes(codes, samples, width, limit);
-            else
-                addGreen(codes, samples, green, width, limit);
-            output_.applyCurve(dst, codes, width, curve_.data() + limit, record.gain[colour]);
+            output({dst, samples, green, width, limit, curve_.data() + limit, gain, streaming});
         }
     }
 
-    const OutputKernels<Sample>& output_ = OutputKernels<Sample>::select();
+    const ZeltOutputKernels<Sample>& output_ = ZeltOutputKernels<Sample>::select();
 
     PictureHeader header_;
     Rect subImage_;

@@ -23,7 +23,7 @@ public:
         const int below = std::min(y + 1, rect_.y1 - 1);
         if (below > y)
             update(below, y);
-        lifting_.liftGreenPair(output_.row(0), highRow(y), updated_.row(y), updated_.row(below), pairs_.width());
+        lifting_.greenPair.predict(output_.row(0), highRow(y), updated_.row(y), updated_.row(below), pairs_.width());
         return output_.row(0) + window_.leftMargin();
     }
 
@@ -32,7 +32,7 @@ private:
 
     void update(int y, int above)
     {
-        lifting_.updateGreen(updated_.row(y), lowPass_->getRow(y), highRow(above), highRow(y), pairs_.width());
+        lifting_.greenPair.update(updated_.row(y), lowPass_->getRow(y), highRow(above), highRow(y), pairs_.width());
         prefetchRow(highRow(y + 1), pairs_.width());
     }
 

@@ -48,21 +48,24 @@ public:
             const LineGroup& group = packets_[level][index];
             BitReader reader(frame_.subspan(group.offset), group.size);
             auto& bands = component_.resolutions[level].bands;
-            for (size_t band = 0; band < bands.size(); ++band) {
-                const Quantiser quantiser = Quantiser::midpoint(group.shifts[band]);
-                const auto decodeRow = [&](Sample* row, int width) {
-                    if (level == 0 && component_.isTransformed())
-                        decodeDifferentialRow(reader, quantiser, row, width, precision);
-                    else
-                        lines_.decodeGroupLine(reader, quantiser, row, width);
-                };
-                component_.forEachBandRow(bands[band], kFirstGroupRow + index * kRowsPerGroup, decodeRow);
-            }
+            for (size_t band = 0; band < bands.size(); ++band)
+                decodeBandRows(reader, bands[band], index, Quantiser::midpoint(group.shifts[band]), precision);
         }
     }
 
 private:
     const Part& partOf(const LayerTable& table, size_t level) const { return table.parts[firstLayer_ + level][part_]; }
+
+    void decodeBandRows(BitReader& reader, Subband<Sample>& band, int index, const Quantiser& quantiser, int precision)
+    {
+        const bool isDifferential = component_.isTransformed() && &band.ring == &component_.lowBand();
+        component_.forEachBandRow(band, kFirstGroupRow + index * kRowsPerGroup, [&](Sample* row, int width) {
+            if (isDifferential)
+                decodeDifferentialRow(reader, quantiser, row, width, precision);
+            else
+                lines_.decodeGroupLine(reader, quantiser, row, width);
+        });
+    }
 
     /// The differences may be wider than `Sample`; only their sums are saturated.
     void decodeDifferentialRow(BitReader& reader, const Quantiser& quantiser, Sample* row, int width, int precision)

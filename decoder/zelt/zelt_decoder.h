@@ -2,7 +2,7 @@
 #pragma once
 
 #include "decoder/picture_header.h"
-#include "decoder/wavelet/output_kernels.h"
+#include "decoder/wavelet/output.h"
 
 namespace talvo_plexa {
 

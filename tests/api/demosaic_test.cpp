@@ -18,6 +18,21 @@ TEST(Demosaic, ALastStripeShorterThanTheLatencyIsDevelopedLikeAnyOther)
     EXPECT_LT(maxDifference<float>(Developer(request).develop(frame.bytes), expected), 2e-4);
 }
 
+TEST(Demosaic, AMosaicPaddedByTwoColumnsKeepsItsColoursInRegister)
+{
+    // With 80 active columns, the 98 stored ones are padded to 100; with 74 they are left alone. Both active areas
+    // are in the middle of the mosaic.
+    const EncodedFrame frame = encodeNoisy(yt41(98, 64));
+    const auto develop = [&](uint32_t active) {
+        return Developer(developRequest(BITSTREAM_YT41, {98, 64, active, 64})).develop(frame.bytes);
+    };
+    const Picture padded = develop(80), plain = develop(74);
+    const Picture cut = Picture(plain.desc()).fill<float>([&](uint32_t p, uint32_t x, uint32_t y) {
+        return padded.row<float>(p, y)[x + 2];
+    });
+    EXPECT_EQ(maxDifference<float>(cut, plain), 0);
+}
+
 TEST(Demosaic, AMosaicPaddedToAnOddSizeGivesTheSamePicture)
 {
     // With 75 active columns or rows, the 98 stored ones are padded to 99; with 74 they are left alone.

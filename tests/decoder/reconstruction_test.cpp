@@ -4,7 +4,8 @@
 #include "decoder/identification.h"
 #include "decoder/qmtc3/output_curve.h"
 #include "decoder/qmtc3x/output_curve.h"
-#include "decoder/wavelet/integer_lanes.h"
+#include "decoder/raw/high_frame_rate.h"
+#include "decoder/wavelet/output.h"
 #include "tests/decoder/decoder_rig.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,15 @@ protected:
                                                                   {InstructionSet::Ssse3, GroupDecoding::Ssse3},
                                                                   {InstructionSet::Sse41, GroupDecoding::Ssse3Popcnt}};
         ASSERT_EQ(LineDecoder().backEnd(), expected.at(GetParam()));
-        ASSERT_EQ(useSseIntegers(), GetParam() != InstructionSet::Scalar);
+
+        const auto upTo = [](InstructionSet widest) { return std::min(GetParam(), widest); };
+        ASSERT_EQ(LiftingKernels<int16_t>::select().instructionSet, upTo(InstructionSet::Ssse3));
+        ASSERT_EQ(LiftingKernels<int32_t>::select().instructionSet, upTo(InstructionSet::Ssse3));
+        ASSERT_EQ(ZeltOutputKernels<int16_t>::select().instructionSet, upTo(InstructionSet::Ssse3));
+        ASSERT_EQ(ZeltOutputKernels<int32_t>::select().instructionSet, upTo(InstructionSet::Ssse3));
+        ASSERT_EQ(WideningKernels::select().instructionSet, upTo(InstructionSet::Sse2));
+        ASSERT_EQ(RawOutputKernels::select().instructionSet,
+                  GetParam() == InstructionSet::Ssse3 ? InstructionSet::Sse2 : GetParam());
     }
 
 private:
@@ -122,18 +131,22 @@ TEST_P(BackEnd, GivesTheSameForEveryThreadCountAndStripeHeight)
 
 TEST_P(BackEnd, AppliesGainsAboutTheBlackLevel)
 {
-    for (const FrameFormat& format : generations(142, 40)) {
+    std::vector<FrameFormat> formats = generations(142, 40);
+    for (const uint32_t version : {1, 2})
+        formats.push_back(sized(yt41(0, 0, version), 142, 40, 1));
+    for (const FrameFormat& format : formats) {
         const EncodedFrame frame = encodePatchwork(format);
         DecoderParam param = decoderParam(frame);
         param.blackLevel = 601;
         param.gainR = 2.5f; // Clips at both ends, and gives ties.
+        param.gainG = 1.25f;
         param.gainB = 0.375f;
         DecoderRig rig(param);
         EXPECT_EQ(rig.decode(frame.bytes), frame.planes) << "the gains are not valid yet";
 
         param.gainsValid = true;
         ASSERT_EQ(rig->setParam(&param), ModuleStatus::Ok);
-        const PerPlane<double> gains = {param.gainR, 1, param.gainB};
+        const PerPlane<double> gains = {param.gainR, param.gainG, param.gainB};
         Picture expected = frame.planes;
         expected.fill<uint16_t>([&](uint32_t p, uint32_t x, uint32_t y) {
             return std::clamp(std::nearbyint((frame.planes.row<uint16_t>(p, y)[x] - 601) * gains[p] + 601), 0.0,
@@ -202,6 +215,19 @@ TEST_P(BackEnd, WidensTheHighFrameRateMosaic)
     EXPECT_EQ(DecoderRig(param).decode(frame.bytes), widened);
 }
 
+// The interpolation adds a half and truncates, on samples that are centred on 0.
+TEST(Reconstruction, InterpolatedGreenRoundsTowardsTheMiddleOfTheRange)
+{
+    for (const auto& [decoded, interpolated] : {std::pair{1000, 1001}, {40000, 40000}}) {
+        const EncodedFrame frame = encodeFlat(sized(kHfr, 32, 16), 0, decoded, 0);
+        DecoderParam param = decoderParam(frame);
+        param.hfrSelect = false;
+        const Picture widened = DecoderRig(param).decode(frame.bytes);
+        EXPECT_EQ(widened.row<uint16_t>(1, 0)[16], decoded);
+        EXPECT_EQ(widened.row<uint16_t>(1, 1)[16], interpolated);
+    }
+}
+
 // The heights put the first row on every row of the grid that it can have, and let the look-ahead of the first stripe
 // pass the end of the frame; the widths leave bands without columns.
 TEST(Reconstruction, IsExactAtSmallAndOddSizes)
@@ -218,8 +244,9 @@ TEST(Reconstruction, IsExactAtSmallAndOddSizes)
 
 TEST(Reconstruction, MirrorsThePictureIntoItsMargins)
 {
-    const auto mirror = [](int at, int planeSize, int decodedSize) {
-        at -= (planeSize - decodedSize) / 2;
+    // Green's pairs of columns stay with the red and blue between them.
+    const auto mirror = [](int at, int planeSize, int decodedSize, int step = 1) {
+        at -= (planeSize - decodedSize) / 2 / step * step;
         return at < 0 ? -1 - at : at < decodedSize ? at : 2 * decodedSize - 1 - at;
     };
     // The bottom margin falls into the last stripe, across two, and into one of its own.
@@ -235,7 +262,9 @@ TEST(Reconstruction, MirrorsThePictureIntoItsMargins)
                 Picture expected = delivered;
                 expected.fill<uint16_t>([&](uint32_t p, int x, int y) {
                     const int row = mirror(y, delivered.height(p), frame.planes.height(p));
-                    return frame.planes.row<uint16_t>(p, row)[mirror(x, delivered.width(p), frame.planes.width(p))];
+                    const int column =
+                        mirror(x, delivered.width(p), frame.planes.width(p), level == 0 && p == 1 ? 2 : 1);
+                    return frame.planes.row<uint16_t>(p, row)[column];
                 });
                 EXPECT_EQ(delivered, expected) << describe(frame.format) << ", margins " << extra;
             }
