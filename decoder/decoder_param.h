@@ -17,7 +17,6 @@ struct DecoderParam {
     uint32_t width = 0;         ///< Delivered size at the decode level; beyond the decoded picture it is mirrored.
     uint32_t height = 0;
     uint32_t blackLevel = 512; ///< The level that the gains leave unchanged.
-    uint32_t whiteLevel = 0;   ///< Describes the data; decoding does not depend on it.
     bool gainsValid = false;
     float gainR = 1, gainG = 1, gainB = 1;
     uint32_t fullWidth = 0; ///< Stored size at level 0.

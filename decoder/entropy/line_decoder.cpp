@@ -91,7 +91,8 @@ void decodeGroup(BitReader& reader, const Quantiser& quantiser, uint32_t& width,
     applyGroupSigns<kScaling>(magnitudes, readSigns(reader, magnitudes), quantiser, group);
 }
 
-template <GroupDecoding kBackEnd, Scaling kScaling, class Sample>
+/// Gives `decodeAnyGroup` the groups that `decodeNarrowGroups`, if there is one, leaves.
+template <class Sample, auto decodeAnyGroup, auto decodeNarrowGroups = nullptr>
 void decodeLine(BitReader& reader, const Quantiser& quantiser, Sample* row, int rowWidth)
 {
     Sample* const end = row + roundUp(rowWidth, kGroupSize);
@@ -110,41 +111,50 @@ void decodeLine(BitReader& reader, const Quantiser& quantiser, Sample* row, int 
                 break;
         }
         Sample* const lastGroup = end - kGroupSize;
-        if constexpr (kBackEnd != GroupDecoding::Portable) {
+        if constexpr (!std::is_null_pointer_v<decltype(decodeNarrowGroups)>) {
             if (at.width <= kMaxNarrowWidth) {
                 at.position = reader.position();
-                decodeGroupSimd<kBackEnd, kScaling>(at, lastGroup, quantiser);
+                decodeNarrowGroups(at, lastGroup, quantiser);
                 reader.seek(at.position);
                 if (at.width == 0)
                     continue;
             }
         }
-        decodeGroup<kScaling>(reader, quantiser, at.width, at.group == lastGroup, at.group);
+        decodeAnyGroup(reader, quantiser, at.width, at.group == lastGroup, at.group);
         at.group += kGroupSize;
     }
     std::fill(at.group, end, Sample{0});
 }
 
-template <class Sample>
-using Line = void(BitReader& reader, const Quantiser& quantiser, Sample* row, int width);
+using enum GroupDecoding;
 
-/// The line decoders, by `GroupDecoding`.
+/// In both, `kTable` has the line decoders by `GroupDecoding`.
 template <class Sample>
 struct IntLines {
-    static constexpr Line<Sample>* decodeLineInt = decodeLine<GroupDecoding::Portable, Scaling::Int>;
-    static constexpr Line<Sample>* decodeLineIntSse = decodeLine<GroupDecoding::Sse2, Scaling::Int>;
-    static constexpr Line<Sample>* decodeLineIntSsse3 = decodeLine<GroupDecoding::Ssse3, Scaling::Int>;
-    static constexpr Line<Sample>* decodeLineIntPopcnt = decodeLine<GroupDecoding::Ssse3Popcnt, Scaling::Int>;
-    static constexpr std::array kTable = {decodeLineInt, decodeLineIntSse, decodeLineIntSsse3, decodeLineIntPopcnt};
+    static constexpr auto decodeGroupInt = decodeGroup<Scaling::Int, Sample>;
+    static constexpr auto decodeGroupIntSse = decodeGroupSimd<Sse2, Scaling::Int, Sample>;
+    static constexpr auto decodeGroupIntSsse3 = decodeGroupSimd<Ssse3, Scaling::Int, Sample>;
+    static constexpr auto decodeGroupIntPopcnt = decodeGroupSimd<Ssse3Popcnt, Scaling::Int, Sample>;
+
+    static constexpr auto decodeLineInt = decodeLine<Sample, decodeGroupInt>;
+    static constexpr auto decodeLineIntSse = decodeLine<Sample, decodeGroupInt, decodeGroupIntSse>;
+    static constexpr auto decodeLineIntSsse3 = decodeLine<Sample, decodeGroupInt, decodeGroupIntSsse3>;
+    static constexpr auto decodeLineIntPopcnt = decodeLine<Sample, decodeGroupInt, decodeGroupIntPopcnt>;
+    static constexpr std::array kTable{decodeLineInt, decodeLineIntSse, decodeLineIntSsse3, decodeLineIntPopcnt};
 };
 
 struct FloatLines {
-    static constexpr Line<int32_t>* decodeLineFloat = decodeLine<GroupDecoding::Portable, Scaling::Float>;
-    static constexpr Line<int32_t>* decodeLineFloatSse = decodeLine<GroupDecoding::Sse2, Scaling::Float>;
-    static constexpr Line<int32_t>* decodeLineFloatSsse3 = decodeLine<GroupDecoding::Ssse3, Scaling::Float>;
-    static constexpr Line<int32_t>* decodeLineFloatPopcnt = decodeLine<GroupDecoding::Ssse3Popcnt, Scaling::Float>;
-    static constexpr std::array kTable = {decodeLineFloat, decodeLineFloatSse, decodeLineFloatSsse3,
-                                          decodeLineFloatPopcnt};
+    static constexpr auto decodeGroupFloat = decodeGroup<Scaling::Float, int32_t>;
+    static constexpr auto decodeGroupFloatSse = decodeGroupSimd<Sse2, Scaling::Float, int32_t>;
+    static constexpr auto decodeGroupFloatSsse3 = decodeGroupSimd<Ssse3, Scaling::Float, int32_t>;
+    static constexpr auto decodeGroupFloatPopcnt = decodeGroupSimd<Ssse3Popcnt, Scaling::Float, int32_t>;
+
+    static constexpr auto decodeLineFloat = decodeLine<int32_t, decodeGroupFloat>;
+    static constexpr auto decodeLineFloatSse = decodeLine<int32_t, decodeGroupFloat, decodeGroupFloatSse>;
+    static constexpr auto decodeLineFloatSsse3 = decodeLine<int32_t, decodeGroupFloat, decodeGroupFloatSsse3>;
+    static constexpr auto decodeLineFloatPopcnt = decodeLine<int32_t, decodeGroupFloat, decodeGroupFloatPopcnt>;
+    static constexpr std::array kTable{decodeLineFloat, decodeLineFloatSse, decodeLineFloatSsse3,
+                                       decodeLineFloatPopcnt};
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 
 namespace talvo_plexa {
 
-/// The two steps down the columns. Each makes `row` of `centre` and the rows around it, which may be one row.
+/// The two steps across rows. Each makes `row` of `centre` and the rows around it, which may be one row.
 template <class Sample>
 struct LiftingSteps {
     using Step = void(Sample* row, const Sample* centre, const Sample* above, const Sample* below, int width);

@@ -59,8 +59,8 @@ void predictRow(Sample* row, const Sample* high, const Sample* above, const Samp
     });
 }
 
-/// Makes the samples 2i - 1 and 2i, for each i from `first` on while whole vectors fit before `end`. Answers the next
-/// i.
+/// Makes the samples 2i - 1 and 2i for each i from `first` on, while whole vectors fit before `end`, and answers
+/// where it stopped.
 template <class Lanes, class Sample>
 std::ptrdiff_t synthesizePairs(Sample* row, const Sample* low, const Sample* high, std::ptrdiff_t first, int end)
 {

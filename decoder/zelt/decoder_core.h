@@ -217,9 +217,8 @@ private:
         const int limit = static_cast<int>(curve_.size() / 2);
         const int greens = images_[kGreen].width() / images_[colour].width();
         const Gain& gain = record.gain[colour];
-        const auto& forms = colour == kGreen ? output_.green
-                            : greens == 2    ? output_.againstGreenPairs
-                                             : output_.againstGreen;
+        const auto& differences = greens == 2 ? output_.againstGreenPairs : output_.againstGreen;
+        const auto& forms = colour == kGreen ? output_.green : differences;
         const auto output = gain.isUnity() ? forms.plain : forms.withGain;
 
         for (int row = 0; row < rows; ++row) {

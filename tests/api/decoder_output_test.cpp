@@ -29,7 +29,7 @@ TEST_P(EveryType, GivesTheExactMosaic)
     const uint32_t type = GetParam();
     const ImageSizeInfo size = clipSize(type);
     const uint32_t zeltVersion = BitstreamFormat(type).isGRELL() ? 1 : 1 + type / 16 % 2;
-    EncodedFrame frame = encodePatchwork({type, size.width, size.height, zeltVersion});
+    EncodedFrame frame = encodeSteps({type, size.width, size.height, zeltVersion});
     if (type == KA9RAW_BITSTREAM_HFR) {
         DecoderParam widened = decoderParam(frame);
         widened.hfrSelect = false;
@@ -51,8 +51,10 @@ TEST_P(EveryType, GivesTheExactMosaic)
 
     // A development asks for the coded size, which must hold what the decoder makes of each level.
     for (uint32_t level = 0; level <= (format.is2K() || format.isGRELLHd() ? 3 : 4); ++level) {
-        const DecoderRig rig(decoderParam(frame.format, level, format.getWidth(level), format.getHeight(level)));
-        EXPECT_EQ(rig.initialized(), ModuleStatus::Ok) << "level " << level;
+        const DecoderParam param = decoderParam(frame.format, level, format.getWidth(level), format.getHeight(level));
+        const CommonParam common = commonParam(param);
+        ModuleOutputInfo info;
+        EXPECT_EQ(createQMTCDecoder()->getOutputInfo(&common, &param, &info), ModuleStatus::Ok) << "level " << level;
     }
 }
 

@@ -28,14 +28,20 @@ inline DecoderParam decoderParam(const EncodedFrame& frame)
     return decoderParam(frame.format, level, frame.planes.width(1), frame.planes.height(0) * (level == 0 ? 2 : 1));
 }
 
+inline CommonParam commonParam(const DecoderParam& param)
+{
+    CommonParam common;
+    common.srcDesc = {VideoFormat::Bitstream};
+    common.srcDesc.plane[0] = {0, param.fullWidth, param.fullHeight};
+    return common;
+}
+
 /// Drives the decoder module by hand, with the frame as source and windows onto a whole picture as destinations.
 class DecoderRig {
 public:
     explicit DecoderRig(const DecoderParam& param)
     {
-        CommonParam common;
-        common.srcDesc = {VideoFormat::Bitstream};
-        common.srcDesc.plane[0] = {0, param.fullWidth, param.fullHeight};
+        const CommonParam common = commonParam(param);
         initialized_ = module_->getOutputInfo(&common, &param, &info_);
         if (initialized_ == ModuleStatus::Ok)
             initialized_ = module_->initialize(&common, &param);

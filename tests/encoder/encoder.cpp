@@ -389,4 +389,10 @@ EncodedFrame encodePatchwork(const FrameFormat& format, uint32_t seed)
     });
 }
 
+EncodedFrame encodeSteps(const FrameFormat& format)
+{
+    return Encoder(format).encodeRepeating(
+        [](uint32_t plane, uint32_t x, uint32_t y) { return static_cast<int32_t>(100 * plane + x / 100 * 7 + 4 * y); });
+}
+
 } // namespace talvo_plexa::test

@@ -1,8 +1,8 @@
 // Makes frames of any bitstream type for tests and benchmarks:
 //
 //     const EncodedFrame grey = encodeFlat({KB7RAW_BITSTREAM_2K}, 1000, 1000, 1000);
-//     const EncodedFrame ramp = encodeScene(yt41(96, 64), [](uint32_t plane, uint32_t x, uint32_t y) { return 512 + x;
-//     }); const Picture picture = developer.develop(ramp.bytes);
+//     const EncodedFrame ramp = encodeScene(yt41(96, 64), [](uint32_t, uint32_t x, uint32_t) { return 512 + x; });
+//     const Picture picture = developer.develop(ramp.bytes);
 //
 // Values are linear: black is 512 and white 4608. RAW frames are lossless. A ZELT frame holds the nearest that its
 // codes can say, from 368 up: within 0.4 % in version 1, and within about 1 in version 2.
@@ -55,5 +55,9 @@ EncodedFrame encodeNoisy(const FrameFormat& format, uint32_t seed = 0);
 /// Patches from flat to violently noisy, which need zero runs and all group widths. Like a flat frame, it is made
 /// quickly at any size, since a tall one repeats its rows.
 EncodedFrame encodePatchwork(const FrameFormat& format, uint32_t seed = 0);
+
+/// Steps that rise to the right and downwards, and repeat their rows too: the cheapest frame in which a misplaced row
+/// or strip shows.
+EncodedFrame encodeSteps(const FrameFormat& format);
 
 } // namespace talvo_plexa::test

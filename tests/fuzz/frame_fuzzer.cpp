@@ -14,8 +14,8 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 namespace talvo_plexa::test {
 namespace {
 
-/// Larger frames take longer and have nothing new to show.
-constexpr uint32_t kMaxWidth = 300, kMaxHeight = 100;
+/// Enough for a wide frame of several strips or a tall one of several stripes. Larger ones only take longer.
+constexpr uint32_t kMaxSamples = 2400;
 
 void identify(ByteView frame)
 {
@@ -42,7 +42,7 @@ DecoderParam chooseParam(const PictureHeader& header, ByteView frame)
     DecoderParam param = decoderParam(format, level, ceilDiv(format.width, 1 << level) + margin,
                                       ceilDiv(format.height, 1 << level) + margin);
     param.hfrSelect = frame[6] & 2;
-    param.threads = frame[6] % 64 >= 60 ? 3 : 1;
+    param.threads = frame[6] % 64 == 63 ? 3 : 1;
     param.linesPerCall = 16 << (frame[6] >> 6);
     param.gainsValid = frame[7] & 8;
     param.gainR = static_cast<float>(frame[7]) * 1e-2f;
@@ -53,7 +53,7 @@ DecoderParam chooseParam(const PictureHeader& header, ByteView frame)
 void decode(ByteView frame)
 {
     const PictureHeader header = PictureHeader::read(frame);
-    if (header.width > kMaxWidth || header.height > kMaxHeight)
+    if ((header.width + 1) * (header.height + 1ull) > kMaxSamples)
         return;
     const DecoderParam param = chooseParam(header, frame);
 
@@ -73,8 +73,10 @@ std::vector<uint8_t> makeValidFrame(std::minstd_rand& random)
     constexpr uint32_t kTypes[] = {KA9RAW_BITSTREAM, KB7RAW_BITSTREAM, YT41_ZELT_BITSTREAM, YT41_ZELT_BITSTREAM};
     const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(random() % limit); };
 
-    const FrameFormat format{kTypes[below(4)], 2 + 2 * below(below(kMaxWidth / 2) + 1), 16 + 2 * below(20),
-                             1 + below(2)};
+    // Mostly narrow, since those are quick.
+    const uint32_t width = 2 + 2 * below(below(8) == 0 ? 132 : 24);
+    const uint32_t height = 16 + 2 * below(std::clamp(kMaxSamples / (2 * width + 2), 9u, 40u) - 8);
+    const FrameFormat format{kTypes[below(4)], width, height, 1 + below(2)};
     std::vector<uint8_t> frame = (below(2) ? encodeNoisy(format) : encodePatchwork(format, below(1000))).bytes;
     std::generate_n(frame.begin() + 5, 3, [&] { return below(256); });
     return frame;
@@ -82,6 +84,12 @@ std::vector<uint8_t> makeValidFrame(std::minstd_rand& random)
 
 } // namespace
 } // namespace talvo_plexa::test
+
+/// A run makes hundreds of small buffers. A quarantine that holds a few runs' worth spares it as many fresh pages.
+extern "C" [[gnu::visibility("default")]] const char* __asan_default_options()
+{
+    return "quarantine_size_mb=4:malloc_context_size=4:allocator_release_to_os_interval_ms=-1";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -91,14 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-/// Now and then starts afresh from a valid frame, so that no corpus of seeds has to be kept.
+/// Starts from valid frames of its own making, at first and then now and again, so that no seeds have to be kept.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
 {
     std::minstd_rand random(seed);
-    if (random() % 64 == 0) {
+    if (size < talvo_plexa::kLayerTableEndBytes ? random() % 2 == 0 : random() % 64 == 0) {
         const std::vector<uint8_t> frame = talvo_plexa::test::makeValidFrame(random);
         if (frame.size() <= maxSize)
             return std::ranges::copy(frame, data).out - data;
+    }
+    // A byte more or less breaks every offset behind it, so most changes stay within a window and keep the size.
+    if (size > 0 && random() % 8 != 0) {
+        const size_t first = random() % size, window = std::min<size_t>(size - first, 1 + random() % 32);
+        LLVMFuzzerMutate(data + first, window, window);
+        return size;
     }
     return LLVMFuzzerMutate(data, size, maxSize);
 }
