@@ -169,7 +169,8 @@ struct Development {
     static DevelopRequest roll(Dice& dice)
     {
         Control c{.bitstream_group = dice.rarely() ? dice.number(0, 11) : BITSTREAM_YT41};
-        c.image_size = {dice.number(1, 200), 2 * dice.number(8, 300) + dice.rarely()};
+        c.image_size = {dice.flag() ? dice.number(1, 200) : 8 * dice.number(1, 25),
+                        2 * dice.number(8, 300) + dice.rarely()};
         c.image_size.active_width = c.image_size.width - dice.number(0, 30);
         c.image_size.active_height = c.image_size.height - dice.number(0, 30);
         c.debayer_quality = dice.number(0, 1), c.white_balance_mode = dice.number(0, 3),
@@ -314,7 +315,13 @@ private:
             return;
         }
         Picture output = host.blankOutput();
-        require(host.run(*input, output) == RESULT_OK, "a sound frame failed", host.error());
+        const int result = host.run(*input, output);
+        bool widthRefused = false;
+        // The device's demosaic takes only widths that are multiples of 8, and says so only now.
+        if constexpr (std::is_same_v<Kind, Development>)
+            widthRefused =
+                request_.control.image_size.width % 8 != 0 && host.error().starts_with("GpuFullDebayer: Failed to run");
+        require(result == RESULT_OK || widthRefused, "a sound frame failed", host.error());
     }
 
     Dice& dice_;
