@@ -20,12 +20,6 @@
 
 namespace talvo_plexa {
 
-/// Asks for the cache line that lies `bytes` past `address`. It need not belong to the same array, nor to any.
-TALVO_PLEXA_INLINE void prefetch(const void* address, uintptr_t bytes)
-{
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(address) + bytes));
-}
-
 struct ScalarLanes {
     using Float = float;
     using Mask = bool;

@@ -2,6 +2,7 @@
 
 #include "pipeline/aligned_buffer.h"
 #include "pipeline/lanes.h"
+#include "pipeline/prefetch.h"
 
 #include <cmath>
 

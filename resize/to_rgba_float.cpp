@@ -5,6 +5,7 @@
 #include "pipeline/cpu_threads.h"
 #include "pipeline/filter_module.h"
 #include "pipeline/lanes.h"
+#include "pipeline/prefetch.h"
 
 namespace talvo_plexa {
 namespace {

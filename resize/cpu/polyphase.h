@@ -4,6 +4,7 @@
 // the line is first split into rows of one sample per group, which puts each tap of a phase in a row of its own.
 #pragma once
 
+#include "pipeline/prefetch.h"
 #include "resize/cpu/filter_kernels.h"
 #include "resize/cpu/ringing_clamp.h"
 #include "resize/cpu/transpose.h"

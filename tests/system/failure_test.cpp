@@ -99,10 +99,7 @@ using Shortages = WithJob;
 TEST_P(Shortages, OfMemoryFailQueriesAndInitialisationCleanly)
 {
     const auto outOfMemory = [&](int result) {
-        // A stage whose engine does not start calls that an internal error, whatever the reason.
-        const bool engineFailed = job->error().find(": Failed to init CPU") != std::string::npos;
-        EXPECT_THAT(result, AnyOf(RESULT_OUT_OF_MEMORY, engineFailed ? RESULT_INTERNAL_ERROR : RESULT_OUT_OF_MEMORY))
-            << job->error();
+        EXPECT_EQ(result, RESULT_OUT_OF_MEMORY) << job->error();
         ASSERT_FALSE(job->isInitialized());
     };
     withEachShortage(
