@@ -1,6 +1,7 @@
 // Whatever fails, and wherever: the right code, nothing left behind, and a handle that goes on working.
 // Memory that is left behind shows in the AddressSanitizer build.
 
+#include "pipeline/platform.h"
 #include "tests/support/process.h"
 #include "tests/system/jobs.h"
 #include "tests/system/resources.h"
@@ -206,9 +207,9 @@ TEST_P(LongRun, KeepsMemoryFlat)
     };
     const size_t settled = bytesAfter(20);
     const ClSpy spy;
-    // The runtime's allocator caches come and go; one lost event a frame would be several times this.
-    constexpr size_t kSlack = 64 << 10;
-    EXPECT_LT(bytesAfter(1000), settled + kSlack);
+    // Each of the OpenCL runtime's threads slowly fills an allocator cache of its own, which counts as memory in use.
+    const size_t slack = GetParam().onDevice ? getLogicalProcessorCount() * (32 << 10) : 1 << 10;
+    EXPECT_LT(bytesAfter(1000), settled + slack);
     EXPECT_EQ(spy.leakedReferences(), 0);
 }
 
