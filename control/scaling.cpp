@@ -110,7 +110,7 @@ FloatRect computeDefaultScaling(ScalingBlock& block, const BitstreamFormat& form
         block.output = fringeOutputSize(format, *level);
         return wholeRect(block.output);
     }
-    if (const uint32_t rows = getDesqueezeCrop(resolution); fixedRows && rows && !format.isMZ() && !format.isGRELL()) {
+    if (const uint32_t rows = getDesqueezeCrop(resolution); fixedRows && rows && !format.isNewerFamily()) {
         block.output = getRaster(resolution);
         return centredIn(wholeRect(block.output), extentOf({block.output.width, block.output.height - 2 * rows}));
     }

@@ -273,8 +273,7 @@ enum PROCESS_MODE : uint32_t {
     /// Fixed-ratio filters in place of the bicubic resizer; without effect when a PlexaControlResizer is given. They
     /// never enlarge, and a request that no ratio serves is refused. But developing to QFHD_ENTIRE, 4K_DSQ200,
     /// 2K_ENTIRE, 2K_DSQ200 or EX_8K gives a 4096 x 2160 crop if the decoded frame holds one: rely on getAttribute().
-    /// MZ, TM4, PLW and YT41 frames keep the bicubic; on the last three the switch still paints the fixed black bars of
-    /// HD_ENTIRE, HD_DSQ200 and QFHD_DSQ200.
+    /// MZ, TM4, PLW and YT41 frames keep the bicubic.
     PROCESS_MODE_FIXED_RATIO_RESIZER = 1u << 23,
 
     /// A whole value, to be used alone: deliver the decoded 16-bit mosaic of the stored frame as planes R, G, B.

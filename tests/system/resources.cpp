@@ -43,7 +43,7 @@ using talvo_plexa::test::Shortage;
 
 #define WRAP(Result, name, parameters, arguments, resource, failure)                                                   \
     extern "C" Result __real_##name parameters;                                                                        \
-    extern "C" Result __wrap_##name parameters                                                                         \
+    extern "C" [[gnu::visibility("default")]] Result __wrap_##name parameters                                          \
     {                                                                                                                  \
         return Shortage::refuses(Resource::resource) ? (failure) : __real_##name arguments;                            \
     }

@@ -266,6 +266,15 @@ bool SweepClip::check(const Configuration& configuration)
         return false;
     }
 
+    if (!BitstreamFormat(type_).isLegacyFamily() && configuration.fixedRatio) {
+        Configuration plain = configuration;
+        plain.fixedRatio = false;
+        PlexaAttribute2 same{};
+        developer.getAttribute(makeRequest(plain), same);
+        EXPECT_EQ(attribute.picture_area[0].top, same.picture_area[0].top)
+            << "bars of a resizer that is not in the chain";
+    }
+
     const ClSpy spy;
     Picture& picture = output_;
     if (picture.format() != request.outputFormat() || picture.width() != attribute.width[0] ||

@@ -19,6 +19,7 @@ TEST(Sweep, EveryFormatShowsThePicture)
     for (const SweepFormat format : allFormats())
         accepted += clip.check({OUTPUT_REZ_FREE, kStandard, format});
     EXPECT_EQ(accepted, 14u);
+    EXPECT_TRUE(clip.check({OUTPUT_REZ_HD_ENTIRE, kStandard, kPlanar, kFixedRatio}));
 }
 
 TEST(Sweep, EveryResolutionShowsThePictureOrIsRefused)
