@@ -14,6 +14,12 @@ extern "C" [[gnu::visibility("default")]] const char* __lsan_default_options()
     return "print_suppressions=0";
 }
 
+/// The runtime's compiler gives its thread a signal stack of its own, which the sanitizer would try to unmap.
+extern "C" [[gnu::visibility("default")]] const char* __asan_default_options()
+{
+    return "use_sigaltstack=0";
+}
+
 int main(int argc, char** argv)
 {
     talvo_plexa::test::installClLayer();
