@@ -15,7 +15,8 @@ namespace {
 using Rgb = std::array<double, 3>;
 
 constexpr double kBlack = 512, kRange = 4096, kFloatRange = 5511;
-constexpr ImageSizeInfo kYt41Size{1098, 610, 1080, 600};
+/// Padded in both directions, to a width that the device's demosaic takes.
+constexpr ImageSizeInfo kYt41Size{1094, 610, 1080, 600};
 constexpr uint32_t kFreeWidth = 1152, kFreeHeight = 531;
 constexpr double kSteepestSlope = 2.0;
 
