@@ -8,15 +8,15 @@
 namespace talvo_plexa::test {
 namespace {
 
-/// In an order in which neighbours mostly have one output shape.
-std::vector<Configuration> allConfigurations()
+/// In an order in which neighbours mostly have one output shape: with the resizers that `fixedRatio` allows.
+std::vector<Configuration> allConfigurations(std::initializer_list<bool> fixedRatio = {false, true})
 {
     std::vector<Configuration> all;
     for (const OUTPUT_RESOLUTION resolution : allResolutions()) {
         for (const SweepFormat format : allFormats()) {
             for (const DEBAYER_QUALITY quality : {DEBAYER_STANDARD_QUALITY, DEBAYER_HIGH_QUALITY}) {
-                for (const bool fixedRatio : {false, true})
-                    all.push_back({resolution, quality, format, fixedRatio});
+                for (const bool fixed : fixedRatio)
+                    all.push_back({resolution, quality, format, fixed});
             }
         }
     }
@@ -26,10 +26,9 @@ std::vector<Configuration> allConfigurations()
 class FullSweep : public testing::TestWithParam<uint32_t> {
 protected:
     /// Checks every `step`th configuration. A prime step gives each type a different, well-mixed sample.
-    void sweep(size_t step, bool onDevice, uint32_t threads)
+    void sweep(size_t step, bool onDevice, uint32_t threads, std::vector<Configuration> all = allConfigurations())
     {
         SweepClip clip(GetParam());
-        std::vector<Configuration> all = allConfigurations();
         size_t tried = 0, accepted = 0;
         for (size_t i = GetParam() % step; i < all.size(); i += step, ++tried) {
             all[i].onDevice = onDevice;
@@ -40,9 +39,15 @@ protected:
     }
 };
 
-TEST_P(FullSweep, Everything)
+// The whole sweep, in two halves that can be run apart.
+TEST_P(FullSweep, EverythingWithFreeResizer)
 {
-    sweep(1, false, 1);
+    sweep(1, false, 1, allConfigurations({false}));
+}
+
+TEST_P(FullSweep, EverythingWithFixedRatio)
+{
+    sweep(1, false, 1, allConfigurations({true}));
 }
 
 TEST_P(FullSweep, SampleWithThreads)
