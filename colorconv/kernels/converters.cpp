@@ -28,9 +28,15 @@ float getChromaRange(const LineSide& side)
 
 } // namespace
 
-PlanarConverter::PlanarConverter(const LineSide& side) : planes(side.planes), levels(getLevels(side)) {}
+PlanarConverter::PlanarConverter(const LineSide& side)
+    : planes(side.planes), levels(getLevels(side)), streaming(side.streaming)
+{
+}
 
-PackedConverter::PackedConverter(const LineSide& side) : line(side.planes[0]), levels(getLevels(side)) {}
+PackedConverter::PackedConverter(const LineSide& side)
+    : line(side.planes[0]), levels(getLevels(side)), streaming(side.streaming)
+{
+}
 
 VideoRangeConverter::VideoRangeConverter(const LineSide& side) : PackedConverter(side)
 {
