@@ -12,11 +12,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
 #include <variant>
 
@@ -132,10 +138,54 @@ cl_int getKernelWorkGroupInfo(cl_kernel kernel, cl_device_id device, cl_kernel_w
     return error;
 }
 
+/// Keeps other processes from building a program while it is built for the first time. The test programs share the
+/// runtime's kernel cache, and the runtime can read an entry that another process is still writing, which fails an
+/// assertion in it. Once a program's entry is whole, as a mark beside it tells, its builds need no lock.
+class FirstBuildLock {
+public:
+    FirstBuildLock(cl_program program, const char* options)
+    {
+        const char* cache = std::getenv("POCL_CACHE_DIR");
+        size_t length = 0;
+        if (!cache || runtime.clGetProgramInfo(program, CL_PROGRAM_SOURCE, 0, nullptr, &length) != CL_SUCCESS)
+            return;
+        std::string key(length, '\0');
+        runtime.clGetProgramInfo(program, CL_PROGRAM_SOURCE, length, key.data(), nullptr);
+        key += options ? options : "";
+
+        const std::string folder = std::string(cache) + "/build-locks";
+        mkdir(cache, 0755);
+        mkdir(folder.c_str(), 0755);
+        const std::string path = folder + "/" + std::to_string(std::hash<std::string>{}(key));
+        mark_ = path + ".built";
+        if (access(mark_.c_str(), F_OK) == 0)
+            return;
+        file_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (file_ >= 0)
+            flock(file_, LOCK_EX);
+    }
+    ~FirstBuildLock()
+    {
+        if (file_ < 0)
+            return;
+        close(open(mark_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        close(file_); // Which also releases the lock.
+    }
+    FirstBuildLock(const FirstBuildLock&) = delete;
+    FirstBuildLock& operator=(const FirstBuildLock&) = delete;
+
+private:
+    std::string mark_;
+    int file_ = -1;
+};
+
 cl_int buildProgram(cl_program program, cl_uint deviceCount, const cl_device_id* devices, const char* options,
                     void(CL_CALLBACK* notify)(cl_program, void*), void* context)
 {
-    const cl_int error = runtime.clBuildProgram(program, deviceCount, devices, options, notify, context);
+    const cl_int error = [&] {
+        const FirstBuildLock lock(program, options);
+        return runtime.clBuildProgram(program, deviceCount, devices, options, notify, context);
+    }();
     if (error == CL_BUILD_PROGRAM_FAILURE) {
         std::string log(1 << 20, '\0');
         runtime.clGetProgramBuildInfo(program, devices[0], CL_PROGRAM_BUILD_LOG, log.size(), log.data(), nullptr);
