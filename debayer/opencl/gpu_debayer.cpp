@@ -74,8 +74,9 @@ ModuleStatus CGpuDebayer::createKernel(Pass pass, const char* name, const char* 
     if (!objects_.kernels[pass])
         return failEngine(text, message);
     if (pass == First && groupSize < kGroupSize)
-        return failEngine(text, "Insufficient Device Spec (CL_KERNEL_WORK_GROUP_SIZE ) %d < %d.", groupSize,
-                          kGroupSize);
+        return failEngine(text,
+                          "Work-group size too small for the device demosaic (CL_KERNEL_WORK_GROUP_SIZE) %d < %d.",
+                          groupSize, kGroupSize);
     return ModuleStatus::Ok;
 }
 

@@ -208,7 +208,7 @@ TEST(OpenCLDebayer, RefusesWhatItCannotRunOnOrCompute)
     }
     const FakeDeviceInfo small(CL_DEVICE_MAX_WORK_GROUP_SIZE, 32);
     expectRefusal(kStandard, ModuleStatus::InvalidState,
-                  "Insufficient Device Spec (CL_KERNEL_WORK_GROUP_SIZE ) 32 < 64.");
+                  "Work-group size too small for the device demosaic (CL_KERNEL_WORK_GROUP_SIZE) 32 < 64.");
 }
 
 TEST(OpenCLDebayer, NamesTheStepOfASetUpThatFailedAndLeaksNothing)
