@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -140,7 +141,7 @@ cl_int getKernelWorkGroupInfo(cl_kernel kernel, cl_device_id device, cl_kernel_w
 
 /// Keeps other processes from building a program while it is built for the first time. The test programs share the
 /// runtime's kernel cache, and the runtime can read an entry that another process is still writing, which fails an
-/// assertion in it. Once a program's entry is whole, as a mark beside it tells, its builds need no lock.
+/// assertion in it. Once a program has been built, as a mark beside its lock tells, its builds need no lock.
 class FirstBuildLock {
 public:
     FirstBuildLock(cl_program program, const char* options)
@@ -166,10 +167,15 @@ public:
     }
     ~FirstBuildLock()
     {
-        if (file_ < 0)
-            return;
-        close(open(mark_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-        close(file_); // Which also releases the lock.
+        if (file_ >= 0)
+            close(file_); // Which also releases the lock.
+    }
+
+    /// Lets later builds of the program go ahead without the lock.
+    void markBuilt() const
+    {
+        if (file_ >= 0)
+            close(open(mark_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     }
     FirstBuildLock(const FirstBuildLock&) = delete;
     FirstBuildLock& operator=(const FirstBuildLock&) = delete;
@@ -184,7 +190,10 @@ cl_int buildProgram(cl_program program, cl_uint deviceCount, const cl_device_id*
 {
     const cl_int error = [&] {
         const FirstBuildLock lock(program, options);
-        return runtime.clBuildProgram(program, deviceCount, devices, options, notify, context);
+        const cl_int built = runtime.clBuildProgram(program, deviceCount, devices, options, notify, context);
+        if (built == CL_SUCCESS)
+            lock.markBuilt();
+        return built;
     }();
     if (error == CL_BUILD_PROGRAM_FAILURE) {
         std::string log(1 << 20, '\0');
