@@ -2,6 +2,7 @@
 
 #include "control/color_opt_lut.h"
 #include "control/result.h"
+#include "decoder/decoder_param.h"
 #include "pipeline/module_pipeline.h"
 
 namespace talvo_plexa {
@@ -20,6 +21,9 @@ struct Chain {
     ICoreModule* colorConvModule = nullptr;
     ICoreModule* pixelEffectModule = nullptr;
     ICoreModule* formatConvModule = nullptr;
+
+    /// What the decoder holds: its gains may come from the white balance or straight from the host.
+    DecoderParam decoderBlock{};
 
     /// The public code for a status of the pipeline, whose text a failure leaves in `error`.
     int toResult(ModuleStatus status, ErrorText& error) const

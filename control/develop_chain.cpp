@@ -58,8 +58,9 @@ int ChainBuilder::buildDevelopPipeline()
     const EndPointParam frame{
         VideoFormat::Bitstream, {format.getMaxBitstreamSize()}, {format.getRawWidth()}, {format.getRawHeight()}};
     TALVO_PLEXA_CHECK(addStartPoint(frame, BufferType::Host));
+    chain_.decoderBlock = makeDecoderParam(param_);
     TALVO_PLEXA_CHECK(
-        add("Decoder", createQMTCDecoder(), BufferType::Host, makeDecoderParam(param_), &chain_.decoderModule));
+        add("Decoder", createQMTCDecoder(), BufferType::Host, chain_.decoderBlock, &chain_.decoderModule));
     if (param_.process_mode.isDecoderOutput())
         return addEndPoint();
 

@@ -123,6 +123,9 @@ private:
         return chain_->toResult(chain_->pipeline.setModuleParam(module, &block), error_);
     }
 
+    /// Gives the decoder a block, and remembers it.
+    int setDecoderParam(const DecoderParam& block);
+
     /// Gives some of the modules their blocks for `param`.
     using Update = int (TalvoPlexaImpl::*)(const PlexaParam& param);
     int updateColorConv(const PlexaParam& param);

@@ -18,14 +18,29 @@ int TalvoPlexaImpl::setWhiteBalance(const WhiteBalanceSetting& setting)
 
     PlexaParam changed = param_;
     changed.white_balance = setting;
-    TALVO_PLEXA_CHECK(setModuleParam(chain_->decoderModule, makeDecoderParam(changed)));
-    return adopt(changed, &TalvoPlexaImpl::updateColorConv);
+    const DecoderParam held = chain_->decoderBlock;
+    TALVO_PLEXA_CHECK(setDecoderParam(makeDecoderParam(changed)));
+    const int result = adopt(changed, &TalvoPlexaImpl::updateColorConv);
+    if (result != RESULT_OK) {
+        // Frames must not go on with gains of a setting that the instance has not taken.
+        const ErrorText refusal = error_;
+        guarded([&] { return setDecoderParam(held); });
+        error_ = refusal;
+    }
+    return result;
 }
 
 int TalvoPlexaImpl::setWhiteBalanceGain(bool valid, float red, float green, float blue)
 {
     TALVO_PLEXA_CHECK(requireInitialized());
-    return setModuleParam(chain_->decoderModule, makeDecoderParamWithGain(param_, valid, red, green, blue));
+    return setDecoderParam(makeDecoderParamWithGain(param_, valid, red, green, blue));
+}
+
+int TalvoPlexaImpl::setDecoderParam(const DecoderParam& block)
+{
+    TALVO_PLEXA_CHECK(setModuleParam(chain_->decoderModule, block));
+    chain_->decoderBlock = block;
+    return RESULT_OK;
 }
 
 int TalvoPlexaImpl::setSharpness(int32_t sharpness)

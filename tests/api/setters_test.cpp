@@ -172,6 +172,26 @@ TEST(Setters, AChangeThatOpenCLFailsToTakeLeavesTheOldSettingInForce)
     EXPECT_EQ(host.adjust(input), before);
 }
 
+TEST(Setters, AWhiteBalanceThatOpenCLFailsToTakeKeepsTheOldGains)
+{
+    const std::vector<uint8_t> frame = smallFrame();
+    Developer host(framedRequest().onDevice());
+    const Picture before = host.develop(frame);
+    const auto warmer = [&] { return host->setWhiteBalance(3200, 5500, 0, 0, WB_MODE_PRESET, 0, 1); };
+    {
+        const ClFailure failure("");
+        EXPECT_EQ(warmer(), RESULT_OPENCL_ERROR);
+        EXPECT_NE(failure.failedCall(), "");
+    }
+    EXPECT_EQ(host.develop(frame), before);
+
+    // The instance still holds the old setting, so asking for it again changes nothing, and the new one then takes.
+    ASSERT_EQ(host->setKelvin(5500), 0);
+    EXPECT_EQ(host.develop(frame), before);
+    ASSERT_EQ(warmer(), 0);
+    EXPECT_NE(host.develop(frame), before);
+}
+
 TEST(Setters, WorkAfterAFailedFrame)
 {
     const std::vector<uint8_t> frame = smallFrame();
