@@ -33,7 +33,21 @@ ModuleStatus FullFrameBufferManager::initialize(const BufferManagerParam* param)
         return refuse(391);
     if (param->pinnedMode != PinnedMode::None && param->desc.bufferType != BufferType::Host)
         return refuse(396);
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        const PlaneDesc& plane = param->desc.plane[p];
+        frameBytes_[p] = static_cast<uint32_t>(getPlaneBytes(param->desc.format, plane.width, plane.height, p));
+    }
     return allocate(*param, frameBytes(*param), 1);
+}
+
+ModuleStatus FullFrameBufferManager::getDstBuffer(cl_command_queue queue, IVideoBuffer** out)
+{
+    *out = nullptr;
+    if (getNumDstAvailable() == 0)
+        return Ok;
+    if (committedBytes_[0] >= frameBytes_[0])
+        return error_.fail(InvalidState, "No stripe fits past the end of the frame");
+    return MarginedManagerBase::getDstBuffer(queue, out);
 }
 
 ModuleStatus FullFrameBufferManager::reset(const UserBuffers* userBuffers)
@@ -47,6 +61,10 @@ ModuleStatus FullFrameBufferManager::commitDstBuffer(cl_command_queue queue, IVi
         return refuse(614);
     if (buffer->getDataSize(0) == 0)
         return Ok;
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        if (buffer->getDataSize(p) > frameBytes_[p] - committedBytes_[p])
+            return error_.fail(InvalidState, "Stripe of %u bytes ends past the frame", buffer->getDataSize(p));
+    }
     advance(*buffer);
     if (!buffer->isEndOfFrame())
         return Ok;

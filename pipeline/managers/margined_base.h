@@ -13,7 +13,7 @@ class MarginedManagerBase : public BufferManagerBase {
 public:
     ~MarginedManagerBase() override { uninitialize(); }
 
-    ModuleStatus getDstBuffer(cl_command_queue queue, IVideoBuffer** out) final;
+    ModuleStatus getDstBuffer(cl_command_queue queue, IVideoBuffer** out) override;
     ModuleStatus uninitialize() final;
 
 protected:

@@ -130,6 +130,22 @@ TEST(BufferManager, MarginRingRefusesAShortStripeInMidFrame)
     EXPECT_EQ(ring.produce(false, kStripeBytes / 2), InvalidState);
 }
 
+TEST(BufferManager, FullFrameTakesNoStripePastTheFrame)
+{
+    // Ten stripes make the frame.
+    Manager frame(paramFor(Type::FullFrame));
+    for (int stripe = 0; stripe < 9; ++stripe)
+        ASSERT_EQ(frame.produce(), Ok);
+    EXPECT_EQ(frame.produce(false, kStripeBytes + 1), InvalidState);
+    EXPECT_STREQ(frame->getErrorMessage(), "Stripe of 65 bytes ends past the frame");
+    ASSERT_EQ(frame.produce(), Ok);
+
+    IVideoBuffer* beyond = nullptr;
+    EXPECT_EQ(frame->getDstBuffer(nullptr, &beyond), InvalidState);
+    EXPECT_EQ(beyond, nullptr);
+    EXPECT_STREQ(frame->getErrorMessage(), "No stripe fits past the end of the frame");
+}
+
 TEST(BufferManager, WindowsCoverExactlyTheCallersPlane)
 {
     Manager windows(paramFor(Type::User));
