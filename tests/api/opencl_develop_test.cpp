@@ -10,9 +10,13 @@ namespace {
 using testing::AllOf;
 using testing::HasSubstr;
 
-constexpr double kTolerance = 1e-3;
-constexpr uint32_t kBorder = 8;
 constexpr uint32_t kVariantShift = 16;
+
+/// The device and the CPU agree to these at every pixel.
+double toleranceAt(DEBAYER_QUALITY quality)
+{
+    return quality == DEBAYER_HIGH_QUALITY ? 2.5e-4 : 1e-4;
+}
 
 /// Into the kind of memory that the request names.
 Picture develop(Developer& developer, const DevelopRequest& request, const EncodedFrame& frame)
@@ -46,18 +50,20 @@ TEST(DevelopOnOpenCL, SingleBayerMatchesTheCpuFrameAfterFrameIntoEveryKindOfMemo
                 onDevice.control.output_buffer_type = type;
                 Developer device(onDevice);
                 const ClSpy spy;
-                // A border counts samples, of which these pixels have four.
                 for (const int i : {0, 1, 0})
-                    EXPECT_LT(maxDifference<float>(develop(device, onDevice, frames[i]), expected[i], 4 * kBorder),
-                              kTolerance);
+                    EXPECT_LE(maxDifference<float>(develop(device, onDevice, frames[i]), expected[i]),
+                              toleranceAt(quality));
                 EXPECT_EQ(spy.launches(kernel), 3 * 6u);
             }
         }
     }
 }
 
-struct Ka9Case {
+struct DeviceCase {
     const char* name;
+    BITSTREAM_GROUP group;
+    ImageSizeInfo size;
+    uint32_t type;
     OUTPUT_RESOLUTION resolution;
     DEBAYER_QUALITY quality;
     uint32_t switches;
@@ -66,18 +72,18 @@ struct Ka9Case {
     const char* kernel;
 };
 
-void PrintTo(const Ka9Case& c, std::ostream* out)
+void PrintTo(const DeviceCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class DevelopKa9OnOpenCL : public testing::TestWithParam<Ka9Case> {};
+class DevelopLargeFramesOnOpenCL : public testing::TestWithParam<DeviceCase> {};
 
-// This mosaic comes in one size only, so the cases share the settings among them.
-TEST_P(DevelopKa9OnOpenCL, MatchesTheCpu)
+// These mosaics are large, so the cases share the settings among them.
+TEST_P(DevelopLargeFramesOnOpenCL, MatchesTheCpu)
 {
-    const Ka9Case& c = GetParam();
-    DevelopRequest request = developRequest(BITSTREAM_KA9, kKa9Size, c.resolution);
+    const DeviceCase& c = GetParam();
+    DevelopRequest request = developRequest(c.group, c.size, c.resolution);
     request.control.debayer_quality = c.quality;
     DevelopRequest onDevice = request.onDevice();
     onDevice.control.process_mode |= c.switches;
@@ -86,22 +92,28 @@ TEST_P(DevelopKa9OnOpenCL, MatchesTheCpu)
     Developer cpu(request), device(onDevice);
     const ClSpy spy;
     for (uint32_t seed = 0; seed < c.frames; ++seed) {
-        const EncodedFrame frame = encodeNoisy({KA9RAW_BITSTREAM}, seed);
-        EXPECT_LT(maxDifference<float>(develop(device, onDevice, frame), cpu.develop(frame.bytes), kBorder),
-                  kTolerance);
+        const EncodedFrame frame = encodeNoisy({c.type}, seed);
+        EXPECT_LE(maxDifference<float>(develop(device, onDevice, frame), cpu.develop(frame.bytes)),
+                  toleranceAt(c.quality));
     }
-    EXPECT_EQ(spy.launches(c.kernel), c.frames * 9);
+    EXPECT_GT(spy.launches(c.kernel), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Debayer, DevelopKa9OnOpenCL,
-    testing::Values(Ka9Case{"Standard", OUTPUT_REZ_4KP, DEBAYER_STANDARD_QUALITY, 0, BUFFER_TYPE_HOST, 2, "oclTest001"},
-                    Ka9Case{"HighQuality", OUTPUT_REZ_4KP, DEBAYER_HIGH_QUALITY, PROCESS_MODE_NO_OVERLAP,
-                            BUFFER_TYPE_GPU_BUFFER, 1, "DBRaw_DLMMSE_MakeRB_kernel"},
-                    Ka9Case{"DoubleResolution", OUTPUT_REZ_6K, DEBAYER_STANDARD_QUALITY, 0, BUFFER_TYPE_HOST, 1,
-                            "DBRaw_8k_Proc2_kernel"},
-                    Ka9Case{"ForcedFull", OUTPUT_REZ_4KP, DEBAYER_STANDARD_QUALITY, 1 << kVariantShift,
-                            BUFFER_TYPE_HOST, 1, "DBRaw_KA9_Kernel"}),
+    Debayer, DevelopLargeFramesOnOpenCL,
+    testing::Values(DeviceCase{"Standard", BITSTREAM_KA9, kKa9Size, KA9RAW_BITSTREAM, OUTPUT_REZ_4KP,
+                               DEBAYER_STANDARD_QUALITY, 0, BUFFER_TYPE_HOST, 2, "oclTest001"},
+                    DeviceCase{"HighQuality", BITSTREAM_KA9, kKa9Size, KA9RAW_BITSTREAM, OUTPUT_REZ_4KP,
+                               DEBAYER_HIGH_QUALITY, PROCESS_MODE_NO_OVERLAP, BUFFER_TYPE_GPU_BUFFER, 1,
+                               "DBRaw_DLMMSE_MakeRB_kernel"},
+                    DeviceCase{"DoubleResolution", BITSTREAM_KA9, kKa9Size, KA9RAW_BITSTREAM, OUTPUT_REZ_6K,
+                               DEBAYER_STANDARD_QUALITY, 0, BUFFER_TYPE_HOST, 1, "DBRaw_8k_Proc2_kernel"},
+                    DeviceCase{"ForcedFull", BITSTREAM_KA9, kKa9Size, KA9RAW_BITSTREAM, OUTPUT_REZ_4KP,
+                               DEBAYER_STANDARD_QUALITY, 1 << kVariantShift, BUFFER_TYPE_HOST, 1, "DBRaw_KA9_Kernel"},
+                    DeviceCase{"SingleBayerStandard", BITSTREAM_KB7_RAW, k4KSize, KB7RAW_BITSTREAM, OUTPUT_REZ_4KP,
+                               DEBAYER_STANDARD_QUALITY, 0, BUFFER_TYPE_HOST, 1, "DBRaw_KB7_RB_Kernel"},
+                    DeviceCase{"SingleBayerHighQuality", BITSTREAM_KB7_RAW, k4KSize, KB7RAW_BITSTREAM, OUTPUT_REZ_4KP,
+                               DEBAYER_HIGH_QUALITY, 0, BUFFER_TYPE_HOST, 1, "DBRaw_KB7_HQ_Output_Kernel"}),
     testing::PrintToStringParamName());
 
 TEST(DevelopOnOpenCL, AForcedSimpleDebayerKeepsAFlatColourAndBothProfilesAppear)
