@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <pthread.h>
 
@@ -23,6 +24,7 @@ struct Method {
     ToneCurve curve;
     double tolerance; ///< Against the model; on a curve, half a step of its inverse table.
     float flatValue;  ///< Of the code 2560.
+    uint64_t interiorChecksum;
 
     DebayerModuleParam param(uint32_t threads = 1) const
     {
@@ -42,13 +44,13 @@ void PrintTo(const Method& method, std::ostream* out)
 
 // The curves given to the standard and double-resolution cores must have no effect.
 constexpr Method kMethods[] = {
-    {"DoubleStandard", kDouble, Standard, ToneCurve::Power, 2e-6, 0.3716204f},
-    {"DoubleHighLinear", kDouble, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f},
-    {"DoubleHighPower", kDouble, HighQuality, ToneCurve::Power, 5e-4, 0.3716454f},
-    {"DoubleResolution", kDouble, DoubleResolution, ToneCurve::Power, 1e-5, 0.3716204f},
-    {"SingleStandard", kSingle, Standard, ToneCurve::Logarithmic, 2e-6, 0.3716204f},
-    {"SingleHighLinear", kSingle, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f},
-    {"SingleHighLog", kSingle, HighQuality, ToneCurve::Logarithmic, 2e-3, 0.3716480f},
+    {"DoubleStandard", kDouble, Standard, ToneCurve::Power, 2e-6, 0.3716204f, 8480813288637978071u},
+    {"DoubleHighLinear", kDouble, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f, 1236461680812215572u},
+    {"DoubleHighPower", kDouble, HighQuality, ToneCurve::Power, 5e-4, 0.3716454f, 12522771665423326828u},
+    {"DoubleResolution", kDouble, DoubleResolution, ToneCurve::Power, 1e-5, 0.3716204f, 6762612288610461300u},
+    {"SingleStandard", kSingle, Standard, ToneCurve::Logarithmic, 2e-6, 0.3716204f, 4976977502629025778u},
+    {"SingleHighLinear", kSingle, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f, 10660445474178953654u},
+    {"SingleHighLog", kSingle, HighQuality, ToneCurve::Logarithmic, 2e-3, 0.3716480f, 14357491199179339269u},
 };
 
 Picture demosaic(const Picture& mosaic, const DebayerModuleParam& param, uint32_t stripeRows = 64)
@@ -80,6 +82,29 @@ TEST_P(CpuDebayerMethod, BothFormsMatchTheModelUpToTheBorders)
         EXPECT_LT(maxDifference<float>(outputs[0], modelDemosaic(mosaic, method.param())), method.tolerance);
         EXPECT_EQ(outputs[0], outputs[1]);
     }
+}
+
+/// FNV-1a over the bits of every sample more than `border` pixels inside the picture.
+uint64_t checksumOfInterior(const Picture& picture, uint32_t border)
+{
+    uint64_t hash = 0xcbf29ce484222325;
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        for (uint32_t y = border; y + border < picture.height(p); ++y) {
+            const float* row = picture.row<float>(p, y);
+            for (uint32_t x = border; x + border < picture.width(p); ++x)
+                hash = (hash ^ std::bit_cast<uint32_t>(row[x])) * 0x100000001b3;
+        }
+    }
+    return hash;
+}
+
+TEST_P(CpuDebayerMethod, KeepsTheInteriorOfANoisyPictureAsItWas)
+{
+    // Recorded before the picture's edges were mirrored; no core reaches 16 image pixels.
+    const Method& method = GetParam();
+    const Picture output = demosaic(method.noise(202, 60, 7), method.param(3));
+    const uint32_t border = method.mode == DoubleResolution ? 32 : 16;
+    EXPECT_EQ(checksumOfInterior(output, border), method.interiorChecksum);
 }
 
 TEST_P(CpuDebayerMethod, KeepsAFlatMosaicFlat)
