@@ -64,7 +64,7 @@ class CpuDebayerMethod : public testing::TestWithParam<Method> {};
 
 INSTANTIATE_TEST_SUITE_P(All, CpuDebayerMethod, testing::ValuesIn(kMethods), testing::PrintToStringParamName());
 
-TEST_P(CpuDebayerMethod, BothFormsMatchTheModelUpToTheBorders)
+TEST_P(CpuDebayerMethod, BothFormsMatchTheModel)
 {
     const Method& method = GetParam();
     for (const uint32_t width : {2u, 40u, 42u, 44u, method.format == kSingle ? 46u : 47u}) {
@@ -79,9 +79,7 @@ TEST_P(CpuDebayerMethod, BothFormsMatchTheModelUpToTheBorders)
             EXPECT_EQ(static_cast<const CpuDebayer*>(module)->instructionSet(),
                       method.mode == DoubleResolution ? InstructionSet::Sse2 : set);
         }
-        EXPECT_LT(maxDifference<float>(outputs[0], modelDemosaic(mosaic, method.param()),
-                                       method.mode == DoubleResolution ? 16 : 8),
-                  method.tolerance);
+        EXPECT_LT(maxDifference<float>(outputs[0], modelDemosaic(mosaic, method.param())), method.tolerance);
         EXPECT_EQ(outputs[0], outputs[1]);
     }
 }
@@ -141,7 +139,7 @@ TEST_P(CpuDebayerMethod, ANarrowRaggedLastStripStaysInsideItsRows)
     const Picture mosaic = method.noise(118, 16);
     TestChain chain(mosaic, {.copyInput = false});
     chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, method.param(4));
-    EXPECT_LT(maxDifference<float>(chain.run(mosaic), modelDemosaic(mosaic, method.param()), 16), method.tolerance);
+    EXPECT_LT(maxDifference<float>(chain.run(mosaic), modelDemosaic(mosaic, method.param())), method.tolerance);
 }
 
 TEST_P(CpuDebayerMethod, StripesShorterThanTheLatencyGiveTheSamePicture)
