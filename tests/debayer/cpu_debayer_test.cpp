@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <pthread.h>
 
 namespace talvo_plexa::test {
@@ -107,25 +108,75 @@ TEST_P(CpuDebayerMethod, KeepsTheInteriorOfANoisyPictureAsItWas)
     EXPECT_EQ(checksumOfInterior(output, border), method.interiorChecksum);
 }
 
-TEST_P(CpuDebayerMethod, KeepsAFlatMosaicFlat)
+/// Samples a scene, in codes by image row and column, where each sample of the mosaic lies.
+Picture mosaicOf(VideoFormat format, uint32_t width, uint32_t height,
+                 const std::function<double(double, double)>& scene)
+{
+    return Picture(format, width, height).fill<uint16_t>([&](uint32_t plane, uint32_t x, uint32_t y) {
+        if (format == kSingle) {
+            // Plane row y holds image rows 2y, with the reds and the greens of odd columns, and 2y + 1.
+            const bool lower = plane == kBluePlane || (plane == kGreenPlane && x % 2 == 0);
+            return scene(2.0 * y + lower, plane == kGreenPlane ? x : 2.0 * x + (plane == kBluePlane));
+        }
+        if (plane == kGreenPlane)
+            return scene(y, x);
+        // A site lies at the top left corner of its pixel, and is red where row and column add up to an even number.
+        const bool lower = (x % 2 == 0) == (plane == kBluePlane);
+        return scene(2.0 * y + lower - 0.5, x - 0.5);
+    });
+}
+
+/// Widths that are and are not a multiple of the strip width, at one thread and at three (strips of 80 columns).
+constexpr uint32_t kWidths[] = {240, 230, 231};
+constexpr uint32_t kThreads[] = {1, 3};
+
+TEST_P(CpuDebayerMethod, KeepsAFlatMosaicFlatToTheEdges)
 {
     const Method& method = GetParam();
-    const Picture mosaic = Picture(method.format, 64, 48).fill<uint16_t>([](auto...) { return 2560; });
-    const Picture output = demosaic(mosaic, method.param());
-    const Picture flat = Picture(output.desc()).fill<float>([&](auto...) { return method.flatValue; });
-    EXPECT_LT(maxDifference<float>(output, flat, output.width() / 8), 2e-6);
+    for (const uint32_t width : kWidths) {
+        if (method.format == kSingle && width % 2 != 0)
+            continue;
+        const Picture mosaic = mosaicOf(method.format, width, 38, [](double, double) { return 2560; });
+        for (const uint32_t threads : kThreads) {
+            const Picture output = demosaic(mosaic, method.param(threads), 16);
+            const Picture flat = Picture(output.desc()).fill<float>([&](auto...) { return method.flatValue; });
+            EXPECT_LT(maxDifference<float>(output, flat), 1e-6) << width << " wide, " << threads << " threads";
+        }
+    }
+}
 
-    if (method.format == kDouble && method.mode == Standard) {
-        EXPECT_NEAR(output.row<float>(kRedPlane, 0)[32], method.flatValue, 2e-6);
-        EXPECT_NEAR(output.row<float>(kBluePlane, 0)[32], method.flatValue, 2e-6);
+TEST_P(CpuDebayerMethod, KeepsARampStraightToTheEdges)
+{
+    // A site of the double-Bayer mosaic lies half a pixel off, so its ramps rise by two codes a pixel.
+    const Method& method = GetParam();
+    const DebayerModuleParam param = method.param();
+    const double slope = method.format == kDouble ? 2 : 1, code = 1.0 / (param.white - param.black);
+    const int scale = method.mode == DoubleResolution ? 2 : 1;
+    for (const bool across : {true, false}) {
+        const auto ramp = [&](double t, double c) { return 2000 + slope * (across ? c : t); };
+        for (const uint32_t width : kWidths) {
+            if (method.format == kSingle && width % 2 != 0)
+                continue;
+            const Picture mosaic = mosaicOf(method.format, width, 38, ramp);
+            // An output pixel at double resolution lies at a site, a green, or half way between them.
+            const auto expected = [&](uint32_t, uint32_t x, uint32_t y) {
+                const double t = (y - (scale - 1) * 0.5) / scale, c = (x - (scale - 1) * 0.5) / scale;
+                return static_cast<float>((ramp(t, c) - param.black) * code);
+            };
+            for (const uint32_t threads : kThreads) {
+                const Picture output = demosaic(mosaic, method.param(threads), 16);
+                EXPECT_LT(maxDifference<float>(output, Picture(output.desc()).fill<float>(expected)), slope * code)
+                    << (across ? "across, " : "down, ") << width << " wide, " << threads << " threads";
+            }
+        }
     }
 }
 
 TEST_P(CpuDebayerMethod, DoesNotDependOnTheThreadCount)
 {
-    // 136 ends inside a margin; 2200 is cut into several strips for one thread too.
+    // 136 ends inside a margin; 230 is ragged; 2200 is cut into several strips for one thread too.
     const Method& method = GetParam();
-    for (const uint32_t width : {136u, 2200u}) {
+    for (const uint32_t width : {136u, 230u, 2200u}) {
         const Picture mosaic = method.noise(width, 12);
         const Picture single = demosaic(mosaic, method.param(1));
         for (const uint32_t threads : {0u, 3u, 8u, 40u})
