@@ -1,6 +1,6 @@
 // What all demosaicing kernels share: walking over a stripe, its borders, and the scale of its values.
 //
-// The kernels compute what the CPU cores compute, except within a few pixels of the picture's border.
+// The kernels compute what the CPU cores compute, borders included.
 
 // A fused multiply-add would round differently from the CPU.
 #pragma OPENCL FP_CONTRACT OFF
@@ -30,9 +30,23 @@ int clampToMosaic(int i, int first, int last)
     return i < first ? first + ((i - first) & 1) : i > last ? last - ((i - last) & 1) : i;
 }
 
-int clampColumn(int x, int width)
+// Where a window reaches beyond the picture, it reads the picture mirrored about its first and last row or column,
+// which are not repeated; so every sample keeps its colour. What lies further than one mirror, in a very small
+// picture, is the nearest sample of its colour.
+int mirrorIntoMosaic(int i, int first, int last)
 {
-    return clampToMosaic(x, 0, width - 1);
+    return clampToMosaic(i < first ? 2 * first - i : i > last ? 2 * last - i : i, first, last);
+}
+
+int mirrorColumn(int x, int width)
+{
+    return mirrorIntoMosaic(x, 0, width - 1);
+}
+
+// Row y of a stripe whose first row is row `rowOffset` of a frame of `frameRows` rows.
+int mirrorRow(int y, int rowOffset, int frameRows)
+{
+    return mirrorIntoMosaic(y, -rowOffset, frameRows - rowOffset - 1);
 }
 
 bool isOddSquare(int y, int x)

@@ -11,21 +11,20 @@ kernel void DBRaw_8k_MakeBlack_kernel(int doubleWidth, int rows, global float* d
     clearRowsOutside(dstR, dstG, dstB, 2 * doubleWidth, rows, rowOffset, frameRows);
 }
 
-// A pixel's two greens, then its two differences. `lastRow` is the frame's.
-float4 completeSite(global const float* fused, global const float2* samples, int width, int lastRow, int y, int x)
+// A pixel's two greens, then its two differences.
+float4 completeSite(const FusedRows* fused, global const float2* samples, int width, int y, int x)
 {
-    const int lastFused = lastRow - FUSED_REACH(false);
-    const float4 above = loadAround(fused + clampToMosaic(y - 1, 0, lastFused) * width, x, width);
-    const float4 middle = loadAround(fused + clampToMosaic(y, 0, lastFused) * width, x, width);
-    const float4 below = loadAround(fused + clampToMosaic(y + 1, 0, lastFused) * width, x, width);
+    const float4 above = loadAround(fused, y - 1, x), middle = loadAround(fused, y, x);
+    const float4 below = loadAround(fused, y + 1, x);
     const float own = 0.1f * (6.0f * middle.y + above.x + above.z + below.x + below.z);
     const float other = otherColourDifferences(above, middle, below).x;
 
-    global const float2* upper = samples + clampToMosaic(y - 1, 0, lastRow) * width;
-    global const float2* lower = samples + clampToMosaic(y, 0, lastRow) * width;
-    const int left = clampColumn(x - 1, width);
-    const float4 around = (float4)(upper[left].x, upper[x].x, lower[left].x, lower[x].x);
-    return (float4)(lower[x].x, clampToNeighbours(lower[x].y + middle.y, around), asRedAndBlue(own, other, y, x));
+    global const float2* upper = samples + mirrorIntoMosaic(y - 1, 0, INT_MAX) * width;
+    global const float2* lower = samples + mirrorIntoMosaic(y, 0, INT_MAX) * width;
+    const int left = mirrorColumn(x - 1, width), column = mirrorColumn(x, width);
+    const float4 around = (float4)(upper[left].x, upper[column].x, lower[left].x, lower[column].x);
+    return (float4)(lower[column].x, clampToNeighbours(lower[column].y + middle.y, around),
+                    asRedAndBlue(own, other, y, x));
 }
 
 kernel void DBRaw_8k_MakeRB_kernel(global const float* fused, global const float2* samples, int doubleWidth, int pitch,
@@ -38,14 +37,11 @@ kernel void DBRaw_8k_MakeRB_kernel(global const float* fused, global const float
                                    global float* spare2, float black, float white, int rowOffset, int frameRows)
 {
     const int width = doubleWidth / 2;
-    const int lastRow = frameRows - rowOffset - 1;
-    FOR_EACH_INDEX(i, (rows + SEAM_ROWS) * width) {
-        const int y = i / width - SITE_ROWS_ABOVE;
-        float4 site = (float4)(0.0f);
-        if (rowOffset > 0 && y < SITE_ROWS_BELOW)
-            site = (float4)(seamGreens[i], seamDifferences[i]);
-        else if (y <= lastRow + 1)
-            site = completeSite(fused, samples, width, lastRow, y, i % width);
+    const FusedRows from = {fused, 0, samples, width, INT_MIN, false};
+    FOR_EACH_INDEX(i, (rows + SEAM_ROWS) * SITES_PITCH(width)) {
+        const int y = i / SITES_PITCH(width) - SITE_ROWS_ABOVE, x = i % SITES_PITCH(width) - SITES_MARGIN;
+        const float4 site = rowOffset > 0 && y < SITE_ROWS_BELOW ? (float4)(seamGreens[i], seamDifferences[i])
+                                                                 : completeSite(&from, samples, width, y, x);
         greens[i] = site.lo;
         differences[i] = site.hi;
     }

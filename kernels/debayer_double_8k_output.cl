@@ -9,23 +9,22 @@ kernel void DBRaw_8k_Proc2_kernel(int doubleWidth, int rows, local float* scratc
                                   global float* spare3, global float* spare4, global const float2* greens,
                                   global const float2* differences, global float* spare5)
 {
-    const int width = doubleWidth / 2;
+    const int width = doubleWidth / 2, pitch = SITES_PITCH(width);
     FOR_EACH_INDEX(i, rows * width) {
         const int y = i / width, x = i % width;
-        const int row = (y + SITE_ROWS_ABOVE) * width;
+        const int here = (y + SITE_ROWS_ABOVE) * pitch + x + SITES_MARGIN;
 
         float patch[PATCH_SIZE * PATCH_SIZE];
 #pragma unroll
         for (int cell = 0; cell < 9; ++cell) {
             const int dy = cell / 3 - 1, dx = cell % 3 - 1;
-            const float2 known = greens[row + dy * width + clamp(x + dx, 0, width - 1)];
+            const float2 known = greens[here + dy * pitch + dx];
             patch[PATCH_INDEX(2 * dy + 1, 2 * dx + 1)] = known.x;
             patch[PATCH_INDEX(2 * dy, 2 * dx)] = known.y;
         }
 
-        const int right = min(x + 1, width - 1);
-        const float2 site = differences[row + x], beside = differences[row + right];
-        const float2 below = differences[row + width + x], across = differences[row + width + right];
+        const float2 site = differences[here], beside = differences[here + 1];
+        const float2 below = differences[here + pitch], across = differences[here + pitch + 1];
         const int upper = 2 * (y * doubleWidth + x), lower = upper + doubleWidth;
         storePixel(dstR, dstG, dstB, upper, fromDifferences(patch[PATCH_INDEX(0, 0)], site));
         storePixel(dstR, dstG, dstB, upper + 1,
@@ -36,8 +35,8 @@ kernel void DBRaw_8k_Proc2_kernel(int doubleWidth, int rows, local float* scratc
                    fromDifferences(patch[PATCH_INDEX(1, 1)], 0.25f * (site + beside + below + across)));
     }
 
-    FOR_EACH_INDEX(i, SEAM_ROWS * width) {
-        seamGreens[i] = greens[rows * width + i];
-        seamDifferences[i] = differences[rows * width + i];
+    FOR_EACH_INDEX(i, SEAM_ROWS * pitch) {
+        seamGreens[i] = greens[rows * pitch + i];
+        seamDifferences[i] = differences[rows * pitch + i];
     }
 }

@@ -15,19 +15,19 @@ kernel void oclTest001(int width, int rows, local float* greens, local float* di
         {srcR, nextR, previousR}, {srcG, nextG, previousG}, {srcB, nextB, previousB}, width, rows};
     const Levels levels = makeLevels(black, white);
     const int lane = get_local_id(0);
-    const int x = clampColumn(bandColumn(), width);
+    const int x = mirrorColumn(bandColumn(), width);
     const int lastRow = frameRows - rowOffset - 1;
     const int height = min(rows, lastRow + 1);
 
     // Each turn takes in the greens of row y + 2, which complete the sites of row y + 1 and so the pixels of row y.
     for (int y = -4; y < height; ++y) {
-        *GREEN_ROW(y + 2) = NORMALISE(greenCode(&window, clampToMosaic(y + 2, -rowOffset, lastRow), x), levels);
+        *GREEN_ROW(y + 2) = NORMALISE(greenCode(&window, mirrorRow(y + 2, rowOffset, frameRows), x), levels);
         barrier(CLK_LOCAL_MEM_FENCE);
 
         if (y >= -1 && lane >= 2 && lane < GROUP_SIZE - 1) {
             const float green = interpolateSiteGreen(vload4(0, GREEN_ROW(y - 1) - 2), vload4(0, GREEN_ROW(y) - 2),
                                                      vload4(0, GREEN_ROW(y + 1) - 2), vload4(0, GREEN_ROW(y + 2) - 2));
-            const float site = siteCode(&window, clampToMosaic(y + 1, 0, lastRow), x);
+            const float site = siteCode(&window, mirrorRow(y + 1, rowOffset, frameRows), x);
             *DIFFERENCE_ROW(y + 1) = green - NORMALISE(site, levels);
         }
         barrier(CLK_LOCAL_MEM_FENCE);

@@ -1,7 +1,9 @@
 // Demosaicing of stripes that have readable rows above and below them, with one work item for each result.
 //
 // Offsets count samples or floats. A pass that feeds another also covers the rows beyond the stripe that the other
-// reads; its `...Top` parameter tells the reader at which row of such an intermediate its own first row lies.
+// reads; its `...Top` parameter tells the reader at which row of such an intermediate its own first row lies. The
+// passes that read the source end with the stripe's first row in the frame and the frame's rows, both counted in rows
+// of the picture, so that they read the picture mirrored about its edges.
 #define TONE_CURVE TONE_LOGARITHMIC
 
 #include "debayer_double.cl"
@@ -28,16 +30,23 @@ float tileSiteGreen(local const ushort* green, Levels levels)
     return interpolateSiteGreen(rows[0], rows[1], rows[2], rows[3]);
 }
 
+// Row y of a stripe of `rows` rows that can be read `halo` rows beyond it.
+int mirrorWithin(int y, int rows, int halo, int rowOffset, int frameRows)
+{
+    return clampToMosaic(mirrorRow(y, rowOffset, frameRows), -halo, rows - 1 + halo);
+}
+
 kernel void DBRaw_KA9_Kernel(global float* dstR, global float* dstG, global float* dstB, uint dstOffsetR,
                              uint dstOffsetG, uint dstOffsetB, global const ushort* srcR, global const ushort* srcG,
                              global const ushort* srcB, uint srcOffsetR, uint srcOffsetG, uint srcOffsetB,
-                             local ushort* tile, int width, int rows, float black, float scale)
+                             local ushort* tile, int width, int rows, float black, float scale, int rowOffset,
+                             int frameRows)
 {
     const int x = get_global_id(0), y = get_global_id(1);
     const int tileX = get_local_id(0), tileY = get_local_id(1);
     for (int i = tileY * TILE_SIZE + tileX; i < TILE_PITCH * TILE_PITCH; i += TILE_SIZE * TILE_SIZE) {
-        const int row = min(y - tileY + i / TILE_PITCH, rows + 2 * TILE_HALO - 1) - TILE_HALO;
-        tile[i] = (srcG + srcOffsetG)[row * width + clampColumn(x - tileX + i % TILE_PITCH - TILE_HALO, width)];
+        const int row = mirrorWithin(y - tileY + i / TILE_PITCH - TILE_HALO, rows, TILE_HALO, rowOffset, frameRows);
+        tile[i] = (srcG + srcOffsetG)[row * width + mirrorColumn(x - tileX + i % TILE_PITCH - TILE_HALO, width)];
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     if (x >= width || y >= rows)
@@ -48,9 +57,10 @@ kernel void DBRaw_KA9_Kernel(global float* dstR, global float* dstG, global floa
     float corners[4];
 #pragma unroll
     for (int k = 0; k < 4; ++k) {
-        const int siteY = y + k / 2, siteX = clampColumn(x + k % 2, width);
+        const int siteY = mirrorWithin(y + k / 2, rows, TILE_HALO, rowOffset, frameRows);
+        const int siteX = mirrorColumn(x + k % 2, width);
         global const ushort* plane = isOddSquare(siteY, siteX) ? srcB + srcOffsetB : srcR + srcOffsetR;
-        const float site = NORMALISE(plane[siteY / 2 * width + siteX], levels);
+        const float site = NORMALISE(plane[(siteY >> 1) * width + siteX], levels);
         corners[k] = tileSiteGreen(green + k / 2 * TILE_PITCH + k % 2, levels) - site;
     }
     const float3 pixel = fromCorners(NORMALISE(*green, levels), vload2(0, corners), vload2(1, corners), y, x);
@@ -59,31 +69,51 @@ kernel void DBRaw_KA9_Kernel(global float* dstR, global float* dstG, global floa
 
 // ---- The standard method for the single-Bayer mosaic
 
+// The rows of cells above and below the stripe that the first pass writes, and the rows of pixels that it can read
+// beyond the stripe.
+#define CELL_HALO 1
+#define CELL_READ_HALO 4
+
 // The first pass is not told the levels. Its weights need them only to put EPSILON in proportion, for which the usual
 // range serves.
 #define USUAL_RANGE 4096.0f
 
+// The sample of pixel (y, x) of a single-Bayer stripe, whose planes start one row of cells above it.
+float cellsCode(global const ushort* red, global const ushort* green, global const ushort* blue, int cellsPerRow,
+                int rows, int rowOffset, int frameRows, int y, int x)
+{
+    y = mirrorWithin(y, rows, CELL_READ_HALO, rowOffset, frameRows);
+    x = mirrorColumn(x, 2 * cellsPerRow);
+    const int row = (y >> 1) + CELL_HALO;
+    return mosaicCode(red + row * cellsPerRow, green + 2 * row * cellsPerRow, blue + row * cellsPerRow, y, x);
+}
+
 // For each cell of 2 x 2 pixels, in codes: green less red and green less blue at its sites, then its two greens.
 kernel void DBRaw_KB7_G_on_RB_Kernel(write_only image2d_t cells, global const ushort* srcR, global const ushort* srcG,
                                      global const ushort* srcB, uint srcOffsetR, uint srcOffsetG, uint srcOffsetB,
-                                     int cellsPerRow, int cellRows)
+                                     int cellsPerRow, int cellRows, int rowOffset, int frameRows)
 {
-    const int x = get_global_id(0), y = get_global_id(1);
+    const int x = get_global_id(0), y = get_global_id(1) - CELL_HALO;
+    const int rows = 2 * (cellRows - 2 * CELL_HALO);
+    global const ushort *red = srcR + srcOffsetR, *green = srcG + srcOffsetG, *blue = srcB + srcOffsetB;
     float patch[PATCH_SIZE * PATCH_SIZE];
 #pragma unroll
     for (int cell = 0; cell < 9; ++cell) {
         const int dy = cell / 3 - 1, dx = cell % 3 - 1;
-        const int index = (y + dy) * cellsPerRow + clamp(x + dx, 0, cellsPerRow - 1);
-        const float2 greens = convert_float2(vload2(0, srcG + srcOffsetG + 2 * index)) / USUAL_RANGE;
-        patch[PATCH_INDEX(2 * dy + 1, 2 * dx)] = greens.x;
-        patch[PATCH_INDEX(2 * dy, 2 * dx + 1)] = greens.y;
+        const int top = 2 * (y + dy), left = 2 * (x + dx);
+        patch[PATCH_INDEX(2 * dy + 1, 2 * dx)] =
+            cellsCode(red, green, blue, cellsPerRow, rows, rowOffset, frameRows, top + 1, left) / USUAL_RANGE;
+        patch[PATCH_INDEX(2 * dy, 2 * dx + 1)] =
+            cellsCode(red, green, blue, cellsPerRow, rows, rowOffset, frameRows, top, left + 1) / USUAL_RANGE;
     }
     const float4 greens =
         (float4)(interpolateGreen(patch + PATCH_INDEX(0, 0)), interpolateGreen(patch + PATCH_INDEX(1, 1)),
                  patch[PATCH_INDEX(0, 1)], patch[PATCH_INDEX(1, 0)]);
-    const int index = y * cellsPerRow + x;
-    const float4 sites = (float4)((float)srcR[srcOffsetR + index], (float)srcB[srcOffsetB + index], 0.0f, 0.0f);
-    write_imagef(cells, (int2)(x, y), greens * USUAL_RANGE - sites);
+    const float4 sites =
+        (float4)(cellsCode(red, green, blue, cellsPerRow, rows, rowOffset, frameRows, 2 * y, 2 * x),
+                 cellsCode(red, green, blue, cellsPerRow, rows, rowOffset, frameRows, 2 * y + 1, 2 * x + 1), 0.0f,
+                 0.0f);
+    write_imagef(cells, (int2)(x, y + CELL_HALO), greens * USUAL_RANGE - sites);
 }
 
 // Between two neighbouring cells, for a pixel in the first one's second half or in the second one's first half. Red
@@ -123,21 +153,27 @@ kernel void DBRaw_KB7_RB_Kernel(global float* dstR, global float* dstG, global f
 // In bright highlights the entries of the CPU's inverse table lie far apart, and the last bit of a pixel decides which
 // one is taken. So every sum here has the order of the CPU's, and every result its bits.
 
-// Joins the three planes into one mosaic on the tone curve.
+// The rows of pixels above and below the stripe that the first pass writes.
+#define MOSAIC_HALO 6
+
+// Joins the three planes into one mosaic on the tone curve, from the planes MOSAIC_HALO rows above the stripe on.
 kernel void DBRaw_KB7_HQ_Input_Kernel(global float* mosaic, global const ushort* srcR, global const ushort* srcG,
                                       global const ushort* srcB, uint srcOffsetR, uint srcOffsetG, uint srcOffsetB,
-                                      int width, int rows)
+                                      int width, int rows, int rowOffset, int frameRows, global const float* tables)
 {
     const int x = get_global_id(0), y = get_global_id(1);
-    const int siteRow = y / 2 * (width / 2);
-    mosaic[y * width + x] = toCurve(
-        mosaicCode(srcR + srcOffsetR + siteRow, srcG + srcOffsetG + 2 * siteRow, srcB + srcOffsetB + siteRow, y, x));
+    const int source = mirrorWithin(y - MOSAIC_HALO, rows - 2 * MOSAIC_HALO, MOSAIC_HALO, rowOffset, frameRows);
+    const int siteRow = ((source + MOSAIC_HALO) >> 1) * (width / 2);
+    const float code = mosaicCode(srcR + srcOffsetR + siteRow, srcG + srcOffsetG + 2 * siteRow,
+                                  srcB + srcOffsetB + siteRow, source, x);
+    const Tone tone = {{0.0f, 1.0f}, tables}; // The curve includes the black level.
+    mosaic[y * width + x] = toWorking(code, tone);
 }
 
 // The samples `distance` rows below and `distance` columns to the right of column `x` of a row.
 float2 loadCross(global const float* row, int width, int x, int distance)
 {
-    return (float2)(row[distance * width + x], row[clampColumn(x + distance, width)]);
+    return (float2)(row[distance * width + x], row[mirrorColumn(x + distance, width)]);
 }
 
 // For each pixel, its two raw and its two smoothed differences.
@@ -168,7 +204,8 @@ kernel void DBRaw_KB7_HQ_Update3_Kernel(global float* greens, global float* diff
 #pragma unroll
         for (int k = -WINDOW_REACH; k <= WINDOW_REACH; ++k) {
             const float4 vertical = read_imagef(estimates, kNearest, (int2)(x, estimatesTop + y + k));
-            const float4 horizontal = read_imagef(estimates, kNearest, (int2)(x + k, estimatesTop + y));
+            const float4 horizontal =
+                read_imagef(estimates, kNearest, (int2)(mirrorColumn(x + k, width), estimatesTop + y));
             raw[WINDOW_REACH + k] = (float2)(vertical.x, horizontal.y);
             smooth[WINDOW_REACH + k] = (float2)(vertical.z, horizontal.w);
         }
@@ -184,7 +221,7 @@ kernel void DBRaw_KB7_HQ_Update3_Kernel(global float* greens, global float* diff
 
 kernel void DBRaw_KB7_HQ_Output_Kernel(global float* dstR, global float* dstG, global float* dstB, uint dstOffset,
                                        global const float* greens, global const float* differences, int greensTop,
-                                       int width, int rows, float black, float scale)
+                                       int width, int rows, float black, float scale, global const float* tables)
 {
     const int x = get_global_id(0), y = get_global_id(1);
     const int row = (greensTop + y) * width;
@@ -192,10 +229,9 @@ kernel void DBRaw_KB7_HQ_Output_Kernel(global float* dstR, global float* dstG, g
 #pragma unroll
     for (int k = 0; k < SPREAD_SIZE * SPREAD_SIZE; ++k) {
         const int dy = k / SPREAD_SIZE - SPREAD_REACH, dx = k % SPREAD_SIZE - SPREAD_REACH;
-        around[k] = differences[row + dy * width + clampColumn(x + dx, width)];
+        around[k] = differences[row + dy * width + mirrorColumn(x + dx, width)];
     }
-    const Levels levels = {black, scale};
+    const Tone tone = {{black, scale}, tables};
     const float3 pixel = fromDifferences(greens[row + x], spreadDifferences(around, y, x, true));
-    storePixel(dstR + dstOffset, dstG + dstOffset, dstB + dstOffset, y * width + x,
-               fromTablePosition(rint(toTablePosition(pixel)), levels));
+    storePixel(dstR + dstOffset, dstG + dstOffset, dstB + dstOffset, y * width + x, toOutput(pixel, tone));
 }

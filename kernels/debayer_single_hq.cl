@@ -36,9 +36,11 @@ kernel void DBRaw_KB7_MakeGv_kernel(STRIPE_PARAMETERS, global const float* mosai
     estimateCells(vertical, mosaic, width, rows, (int2)(0, 1));
 }
 
+// Green on the curve for the last pass, from SPREAD_REACH rows above the stripe to as many below; and as the picture
+// has it.
 kernel void DBRaw_KB7_MakeG2_kernel(STRIPE_PARAMETERS, SOURCE_PARAMETERS, global float* dstG, global float* halo,
-                                    global const float4* horizontal, global const float4* vertical, int rowOffset,
-                                    int frameRows)
+                                    global const float4* horizontal, global const float4* vertical, WINDOW_PARAMETERS,
+                                    global float* curveGreens)
 {
     DECLARE_WINDOW(window);
     FOR_EACH_INDEX(i, 2 * (rows + SPREAD_REACH) * width) {
@@ -52,8 +54,9 @@ kernel void DBRaw_KB7_MakeG2_kernel(STRIPE_PARAMETERS, SOURCE_PARAMETERS, global
                                            sampleAt(&window, y, x - 1), sampleAt(&window, y, x + 1));
             green = clampToNeighbours(green + favourCalmer(site.lo, site.hi), around);
         }
-        // Not rounded to the table's steps, because the last pass takes it back onto the curve.
-        greenRow(dstG, halo, width, rows, y)[x] = toNormalised(green, window.levels);
+        curveGreens[i] = green;
+        if (y >= 0 && y < 2 * rows)
+            dstG[y * width + x] = fromWorking(green, window.tone);
     }
 }
 

@@ -16,7 +16,7 @@ kernel void DBRaw_KB7_MakeG_kernel(STRIPE_PARAMETERS, SOURCE_PARAMETERS, global 
             patch[PATCH_INDEX(dy, dx)] = mosaicAt(mosaic, width, y + dy, x + dx);
         }
         const float* pixel = patch + PATCH_INDEX(0, 0);
-        greenRow(dstG, halo, width, rows, y)[x] = isOddSquare(y, x) ? *pixel : interpolateGreen(pixel);
+        greenRow((Greens){dstG, halo, width, rows}, y)[x] = isOddSquare(y, x) ? *pixel : interpolateGreen(pixel);
     }
 }
 

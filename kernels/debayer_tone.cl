@@ -1,5 +1,9 @@
 // The scale on which a method works: normalised values, or the curve that the build option TONE_CURVE names.
-#include "debayer_exact.cl"
+//
+// On a curve the kernels take every value from the CPU's own tables, which the host hands them: first a table that
+// takes each code onto the curve, then one with TABLE_STEPS entries for each unit of the curve that takes a value on
+// it back to a normalised one. So a pixel can differ from the CPU's only where the two round to neighbouring entries.
+#include "debayer_common.cl"
 
 #define TONE_LINEAR 0
 #define TONE_POWER 1
@@ -9,81 +13,54 @@
 #define TONE_CURVE TONE_LINEAR
 #endif
 
-// toCurve takes a code onto the curve, and FROM_CURVE takes one value or a vector back to codes. The CPU's inverse
-// table has TABLE_STEPS entries for each unit of the curve.
+#define TABLE_ENTRIES 65536
+
 #if TONE_CURVE == TONE_POWER
-
-#define GAMMA 2.2222223f
 #define TABLE_STEPS 256.0f
-#define FROM_CURVE(value) exp2(log2(value) * GAMMA)
-
-float toCurve(float code)
-{
-    return exp2(log2(code) / GAMMA);
-}
-
 #elif TONE_CURVE == TONE_LOGARITHMIC
-
-#define TOE 256.0f
 #define TABLE_STEPS 8192.0f
-#define FROM_CURVE(value) ((exp(value) - 1.0f) * TOE)
-
-float toCurve(float code)
-{
-    return logExactly(1.0f + code / TOE);
-}
-
 #endif
+
+typedef struct {
+    Levels levels;
+    global const float* tables; // Unused without a curve.
+} Tone;
+
+Tone makeTone(float black, float white, global const float* tables)
+{
+    const Tone tone = {makeLevels(black, white), tables};
+    return tone;
+}
 
 #if TONE_CURVE == TONE_LINEAR
 
-float toWorking(float code, Levels levels)
+float toWorking(float code, Tone tone)
 {
-    return NORMALISE(code, levels);
+    return NORMALISE(code, tone.levels);
 }
 
-float toNormalised(float value, Levels levels)
+float fromWorking(float value, Tone tone)
 {
     return value;
 }
 
-float3 toOutput(float3 pixel, Levels levels)
-{
-    return pixel;
-}
-
 #else
 
-#define LAST_TABLE_ENTRY 65535.0f
-#define ALMOST_HALF 0.47f
-
-float toWorking(float code, Levels levels)
+float toWorking(float code, Tone tone)
 {
-    return toCurve(code);
+    return tone.tables[(int)code];
 }
 
-float toNormalised(float value, Levels levels)
+// The entry nearest to the value, ties to even, as the CPU rounds.
+float fromWorking(float value, Tone tone)
 {
-    return NORMALISE(FROM_CURVE(value), levels);
-}
-
-float3 toTablePosition(float3 pixel)
-{
-    return clamp(pixel * TABLE_STEPS, 0.0f, LAST_TABLE_ENTRY);
-}
-
-float3 fromTablePosition(float3 position, Levels levels)
-{
-    return NORMALISE(FROM_CURVE(position / TABLE_STEPS), levels);
-}
-
-// Rounds as the CPU's table does, a pixel whose last bits may differ from the CPU's. Almost half-way between two
-// entries the CPU may then have taken either, so there the value stays where it is, which halves the largest
-// difference.
-float3 toOutput(float3 pixel, Levels levels)
-{
-    const float3 position = toTablePosition(pixel), entry = rint(position);
-    return fromTablePosition(select(entry, position, fabs(position - entry) > ALMOST_HALF), levels);
+    const float position = clamp(value * TABLE_STEPS, 0.0f, TABLE_ENTRIES - 1.0f);
+    return tone.tables[TABLE_ENTRIES + (int)rint(position)];
 }
 
 #endif
+
+float3 toOutput(float3 pixel, Tone tone)
+{
+    return (float3)(fromWorking(pixel.x, tone), fromWorking(pixel.y, tone), fromWorking(pixel.z, tone));
+}

@@ -103,7 +103,8 @@ ModuleStatus Debayer::initialize(const CommonParam* common, const void* modulePa
                                             CGpuDebayer(resource.context, resource.queue, resource.device));
     if (!engine)
         return ModuleStatus::OutOfMemory;
-    engine->setParam(param_.sub, mosaic.plane[kGreenPlane].width * kernelSet_.widthFactor, getGreenStripeRows(mosaic));
+    engine->setParam(param_.sub, mosaic.plane[kGreenPlane].width * kernelSet_.widthFactor, getGreenStripeRows(mosaic),
+                     param_.black, param_.white);
     TALVO_PLEXA_TRY((*engine.*kernelSet_.setUp)(text_));
     engine_ = std::move(engine);
     state_ = ModuleState::Idle;

@@ -1,5 +1,6 @@
 #include "debayer/opencl/engine_helpers.h"
 
+#include "debayer/cpu/tone_tables.h"
 #include "opencl/device.h"
 #include "opencl/kernel.h"
 
@@ -36,6 +37,23 @@ bool isCpuDevice(cl_device_id device)
     cl_device_type type = 0;
     return getDeviceInfo(device, CL_DEVICE_TYPE, type) != CL_SUCCESS ||
            static_cast<uint32_t>(type) == CL_DEVICE_TYPE_CPU;
+}
+
+cl_int createToneTables(ClMemory& memory, cl_context context, ToneCurve curve, uint32_t black, uint32_t white)
+{
+    // The kernels' TABLE_STEPS: the entries of the way back for each unit of the curve.
+    constexpr size_t kEntries = 65536;
+    const float steps = curve == ToneCurve::Logarithmic ? 8192.0f : 256.0f;
+    ToneTables tables;
+    AlignedBuffer<float> entries;
+    if (!entries.allocate(2 * kEntries) || !tables.buildToneLuts(curve, black, white))
+        return CL_OUT_OF_HOST_MEMORY;
+    for (size_t i = 0; i < kEntries; ++i) {
+        entries[i] = tables.toneForward(static_cast<uint16_t>(i));
+        entries[kEntries + i] = static_cast<float>(i) / steps; // Exact, and so exactly entry i.
+    }
+    tables.toneInverse(entries.data() + kEntries, kEntries);
+    return createClBuffer(memory, context, CL_MEM_READ_ONLY, entries.size() * sizeof(float), entries.data());
 }
 
 } // namespace talvo_plexa

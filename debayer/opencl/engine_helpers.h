@@ -1,6 +1,7 @@
 // Small services of the OpenCL debayer's engine.
 #pragma once
 
+#include "debayer/debayer_param.h"
 #include "opencl/object.h"
 #include "pipeline/status.h"
 
@@ -31,5 +32,10 @@ ClKernel createKernelChecked(cl_program program, cl_device_id device, const char
 
 /// Also true when the device does not tell.
 bool isCpuDevice(cl_device_id device);
+
+/// A read-only buffer with the CPU's tables for `curve`, which is not linear: the 65,536 values of the codes on the
+/// curve, then the 65,536 entries of the way back, normalised with `black` and `white`. With them the device takes
+/// every value from where the CPU takes it.
+cl_int createToneTables(ClMemory& memory, cl_context context, ToneCurve curve, uint32_t black, uint32_t white);
 
 } // namespace talvo_plexa

@@ -57,6 +57,15 @@ ModuleStatus CGpuDebayer::createWorkBuffers(size_t count, size_t bytes, HifiText
     return ModuleStatus::Ok;
 }
 
+ModuleStatus CGpuDebayer::createToneTablesFor(ToneCurve curve, HifiText& text)
+{
+    if (curve == ToneCurve::Linear ||
+        createToneTables(objects_.toneTables, context_, curve, black_, white_) == CL_SUCCESS)
+        return ModuleStatus::Ok;
+    failEngine(text, "CL Memory Alloc error (tone tables)");
+    return ModuleStatus::ClAllocFailed;
+}
+
 ModuleStatus CGpuDebayer::buildProgram(Pass pass, std::string_view source, ToneCurve curve, const char* message,
                                        HifiText& text)
 {

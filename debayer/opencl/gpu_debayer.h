@@ -30,12 +30,15 @@ public:
     virtual ~CDebayer() = default;
 
     /// `width` is that of the green plane, doubled for the double-Bayer sets other than the standard one; `rows` are
-    /// the green plane's in a full stripe. Only the high-quality sets follow the tone curve.
-    void setParam(ToneCurve sub, uint32_t width, uint32_t rows)
+    /// the green plane's in a full stripe. Only the high-quality sets follow the tone curve, whose tables depend on
+    /// the levels.
+    void setParam(ToneCurve sub, uint32_t width, uint32_t rows, uint32_t black, uint32_t white)
     {
         sub_ = sub;
         width_ = width;
         rows_ = rows;
+        black_ = black;
+        white_ = white;
     }
 
     virtual void releaseResources() = 0;
@@ -44,6 +47,8 @@ protected:
     ToneCurve sub_ = ToneCurve::Linear;
     uint32_t width_ = 0;
     uint32_t rows_ = 0;
+    uint32_t black_ = 0;
+    uint32_t white_ = 0;
 };
 
 /// A set-up answers `ClAllocFailed` for a buffer that it cannot create; every other failure is `InvalidState`. Both
@@ -85,6 +90,7 @@ private:
         std::array<LineSet, 2> lines; ///< The two sets swap roles after every stripe.
         std::array<ClProgram, kPassCount> programs;
         std::array<ClKernel, kPassCount> kernels;
+        ClMemory toneTables; ///< Only on a curve.
     };
 
     // The steps of a set-up.
@@ -99,6 +105,7 @@ private:
     ModuleStatus bindRedAndBluePass(size_t firstLocalBytes, size_t secondLocalBytes, HifiText& text);
     ModuleStatus bindSize(Pass pass, const char* message, HifiText& text);
     ModuleStatus prepareSingleBayer(size_t workBuffers, std::string_view source, ToneCurve curve, HifiText& text);
+    ModuleStatus createToneTablesFor(ToneCurve curve, HifiText& text);
 
     // The steps of a stripe. Each launch's message is a format for the OpenCL code.
     ModuleStatus bindSampleSources(const DebayerStripeJob& job, HifiText& text);
@@ -106,7 +113,8 @@ private:
     template <class... Args>
     cl_int bindSingleBayerPass(Pass pass, const DebayerStripeJob& job, const Args&... args);
     cl_int bindMosaicPass(const DebayerStripeJob& job, Work copy);
-    cl_int bindSingleRedAndBluePass(const DebayerStripeJob& job);
+    /// `curveGreens` is null where green lies in the destination.
+    cl_int bindSingleRedAndBluePass(const DebayerStripeJob& job, cl_mem curveGreens);
     cl_int bindBlackPass(uint32_t width, const DebayerStripeJob& job);
     ModuleStatus fillBlack(uint32_t width, const DebayerStripeJob& job, const char* message, HifiText& text);
     /// Launches a work-group for every `band` columns of the width, and one more.
@@ -121,6 +129,7 @@ private:
     const ClMemory& work(Work buffer) const { return objects_.work[buffer]; }
     const LineSet& currentLines() const { return objects_.lines[current_]; }
     const LineSet& otherLines() const { return objects_.lines[1 - current_]; }
+    cl_mem toneTables() const { return objects_.toneTables.get(); }
 
     static constexpr uint32_t kGroupSize = 64;
     static constexpr uint32_t kBand = 60; ///< The columns that a work-group writes; its other items only read.

@@ -103,9 +103,13 @@ ModuleStatus CGpuDebayer::bindRedAndBluePass(size_t firstLocalBytes, size_t seco
 
 ModuleStatus CGpuDebayer::bindSampleSources(const DebayerStripeJob& job, HifiText& text)
 {
+    // After the fixed arguments: the previous stripe, into which the picture is mirrored below a short last stripe,
+    // the stripe's place in the frame, and the tone tables.
     text.front() = '\0';
-    return check(setArguments(kernel(First), 6, job.current, job.next.value_or(job.current), getLevels(job)),
-                 "HIFI Set Kernel Arg (B1)", text);
+    const cl_int errors =
+        setArguments(kernel(First), 6, job.current, job.next.value_or(job.current), getLevels(job)) |
+        setArguments(kernel(First), 16, job.previous.value_or(job.current), job.rowOffset, job.frameRows, toneTables());
+    return check(errors, "HIFI Set Kernel Arg (B1)", text);
 }
 
 ModuleStatus CGpuDebayer::launchEstimation(uint32_t redAndBlueBand, HifiText& text)
@@ -124,6 +128,7 @@ ModuleStatus CGpuDebayer::initializeDlmmse(HifiText& text)
     TALVO_PLEXA_TRY(createWorkBuffers(4, getWorkBufferBytes(width_, rows_), text));
     TALVO_PLEXA_TRY(createBuffers({{&set0[0], "B1"}, {&set0[1], "B3"}, {&set1[0], "B4"}, {&set1[1], "B6"}},
                                   kDlmmseLineRows * (width_ / 2) * sizeof(float), text));
+    TALVO_PLEXA_TRY(createToneTablesFor(sub_, text));
 
     // Three of the four programs have one source, which the cache compiles once.
     const std::string_view source = kernels::debayer_double_dlmmse;
@@ -150,7 +155,7 @@ ModuleStatus CGpuDebayer::processDlmmse(const DebayerStripeJob& job, HifiText& t
     const cl_int errors =
         setArguments(kernel(RedAndBlue), 8, job.current[kGreenPlane], job.destination,
                      job.next.value_or(job.current)[kGreenPlane], currentLines()[0], currentLines()[1], otherLines()[0],
-                     otherLines()[1], getLevels(job), job.rowOffset, job.frameRows);
+                     otherLines()[1], getLevels(job), job.rowOffset, job.frameRows, toneTables());
     TALVO_PLEXA_TRY(check(errors, "HIFI Set Kernel Arg (B3)", text));
     TALVO_PLEXA_TRY(launchEstimation(kEstimationBand, text));
     TALVO_PLEXA_TRY(fillBlack(width_, job, "HIFI Debayer Kernel 2 Execution Error:%d", text));
@@ -163,7 +168,9 @@ ModuleStatus CGpuDebayer::initialize8k(HifiText& text)
 {
     auto& [set0, set1] = objects_.lines;
     TALVO_PLEXA_TRY(checkDevice(text));
-    TALVO_PLEXA_TRY(createWorkBuffers(kWorkCount, getWorkBufferBytes(width_, rows_), text));
+    // The sites' greens and differences reach a column beyond each edge of the picture.
+    constexpr uint32_t kSiteMarginFloats = 4;
+    TALVO_PLEXA_TRY(createWorkBuffers(kWorkCount, getWorkBufferBytes(width_ + kSiteMarginFloats, rows_), text));
     TALVO_PLEXA_TRY(createBuffers(
         {{&set0[0], "B1"}, {&set0[1], "B2"}, {&set0[2], "B3"}, {&set1[0], "B4"}, {&set1[1], "B5"}, {&set1[2], "B6"}},
         kDoubledLineRows * width_ * sizeof(float), text));

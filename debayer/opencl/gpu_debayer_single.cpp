@@ -35,6 +35,7 @@ ModuleStatus CGpuDebayer::prepareSingleBayer(size_t workBuffers, std::string_vie
     TALVO_PLEXA_TRY(createWorkBuffers(workBuffers, (size_t{rows_} * 2 + kExtraWorkRows) * rowBytes, text));
     for (LineSet& set : objects_.lines)
         TALVO_PLEXA_TRY(createBuffers({{&set[0], "B1"}, {&set[2], "B3"}, {&set[1], "B6"}}, kLineRows * rowBytes, text));
+    TALVO_PLEXA_TRY(createToneTablesFor(curve, text));
     return buildProgram(First, source, curve, "C Program(A1)", text);
 }
 
@@ -48,13 +49,13 @@ cl_int CGpuDebayer::bindSingleBayerPass(Pass pass, const DebayerStripeJob& job, 
 cl_int CGpuDebayer::bindMosaicPass(const DebayerStripeJob& job, Work copy)
 {
     return bindSingleBayerPass(First, job, LocalMemory{640}, LocalMemory{16}, getWindow(job), work(A1), work(copy),
-                               job.destination, job.rowOffset, job.frameRows);
+                               job.destination, job.rowOffset, job.frameRows, toneTables());
 }
 
-cl_int CGpuDebayer::bindSingleRedAndBluePass(const DebayerStripeJob& job)
+cl_int CGpuDebayer::bindSingleRedAndBluePass(const DebayerStripeJob& job, cl_mem curveGreens)
 {
     return bindSingleBayerPass(RedAndBlue, job, LocalMemory{512}, LocalMemory{1536}, getWindow(job), job.destination,
-                               currentLines(), otherLines(), job.rowOffset, job.frameRows);
+                               currentLines(), otherLines(), job.rowOffset, job.frameRows, toneTables(), curveGreens);
 }
 
 // ---- Standard
@@ -74,7 +75,7 @@ ModuleStatus CGpuDebayer::processSingle(const DebayerStripeJob& job, HifiText& t
     TALVO_PLEXA_TRY(check(bindSingleBayerPass(Green, job, LocalMemory{384}, LocalMemory{768}, getWindow(job), work(A1),
                                               otherLines()[1], job.destination),
                           "HIFI Set Kernel Arg (C1)", text));
-    TALVO_PLEXA_TRY(check(bindSingleRedAndBluePass(job), "HIFI Set Kernel Arg (C2)", text));
+    TALVO_PLEXA_TRY(check(bindSingleRedAndBluePass(job, nullptr), "HIFI Set Kernel Arg (C2)", text));
     TALVO_PLEXA_TRY(check(bindBlackPass(width_, job), "HIFI Set Kernel Arg (C2)", text));
 
     TALVO_PLEXA_TRY(launchBands(First, kBand, "Single Debayer Kernel 0 Execution Error:%d", text));
@@ -107,9 +108,9 @@ ModuleStatus CGpuDebayer::processSingleHq(const DebayerStripeJob& job, HifiText&
                           "HIFI Set Kernel Arg (D1)", text));
     TALVO_PLEXA_TRY(check(bindSingleBayerPass(Green, job, LocalMemory{640}, LocalMemory{16}, getWindow(job),
                                               job.destination[kGreenPlane], otherLines()[1], work(A3), work(A4),
-                                              job.rowOffset, job.frameRows),
+                                              job.rowOffset, job.frameRows, toneTables(), work(A1)),
                           "HIFI Set Kernel Arg (D2)", text));
-    TALVO_PLEXA_TRY(check(bindSingleRedAndBluePass(job), "HIFI Set Kernel Arg (D3)", text));
+    TALVO_PLEXA_TRY(check(bindSingleRedAndBluePass(job, work(A1).get()), "HIFI Set Kernel Arg (D3)", text));
     TALVO_PLEXA_TRY(check(bindBlackPass(width_, job), "HIFI Set Kernel Arg (D5)", text));
 
     TALVO_PLEXA_TRY(launchBands(First, kBand, "Single Debayer Kernel 0 Execution Error:%d", text));

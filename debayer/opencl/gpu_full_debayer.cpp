@@ -1,5 +1,6 @@
 #include "debayer/opencl/gpu_full_debayer.h"
 
+#include "debayer/opencl/engine_helpers.h"
 #include "debayer/opencl/kernel_arguments.h"
 #include "debayer/opencl/mosaic_module.h"
 #include "kernels/debayer_full.cl.h"
@@ -43,7 +44,8 @@ private:
     struct Stripe {
         const IVideoBuffer& src;
         const IVideoBuffer& dst;
-        uint32_t rows; ///< Of the picture.
+        uint32_t rows;      ///< Of the picture.
+        uint32_t rowOffset; ///< The first of them in the frame.
     };
 
     ModuleStatus createObjects(uint32_t stripeRows);
@@ -70,12 +72,15 @@ private:
     ClResource resource_;
     VideoFormat format_ = VideoFormat::None;
     uint32_t width_ = 0;
+    uint32_t frameRows_ = 0; ///< Of the picture.
+    uint32_t blackLevel_ = 0, whiteLevel_ = 0;
     float black_ = 0;
     float scale_ = 0;
     bool highQuality_ = false;
     ClProgram program_;
     std::array<ClKernel, kKernelCount> kernels_;
     std::array<ClMemory, kIntermediateCount> memory_;
+    ClMemory toneTables_; ///< Of the high-quality method, the CPU's.
 };
 
 ModuleStatus GpuFullDebayer::getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info)
@@ -120,6 +125,9 @@ ModuleStatus GpuFullDebayer::initialize(const CommonParam* common, const void* m
     resource_ = *common->clResource;
     format_ = common->srcDesc.format;
     width_ = common->srcDesc.plane[kGreenPlane].width;
+    frameRows_ = common->srcDesc.plane[kGreenPlane].height * getRowsPerGreen(format_);
+    blackLevel_ = param.black;
+    whiteLevel_ = param.white;
     black_ = static_cast<float>(param.black);
     scale_ = 1.0f / (static_cast<float>(param.white) - black_);
     highQuality_ = param.highQuality;
@@ -148,7 +156,9 @@ ModuleStatus GpuFullDebayer::createObjects(uint32_t stripeRows)
     TALVO_PLEXA_TRY(createBuffer(Mosaic, stripeRows + 2 * kMosaicHalo));
     TALVO_PLEXA_TRY(createImage(Estimates, width_, stripeRows + 2 * kEstimateHalo));
     TALVO_PLEXA_TRY(createBuffer(Greens, stripeRows + 2 * kGreenHalo));
-    return createBuffer(Differences, stripeRows + 2 * kGreenHalo);
+    TALVO_PLEXA_TRY(createBuffer(Differences, stripeRows + 2 * kGreenHalo));
+    return check(createToneTables(toneTables_, resource_.context, ToneCurve::Logarithmic, blackLevel_, whiteLevel_),
+                 "clCreateBuffer()");
 }
 
 ModuleStatus GpuFullDebayer::createKernel(Kernel kernel, const char* name)
@@ -196,7 +206,7 @@ ModuleStatus GpuFullDebayer::process(cl_command_queue queue, IVideoBuffer* src, 
         return ModuleStatus::InvalidParameter;
     if (!hasDataInEveryPlane(*src))
         return ModuleStatus::InvalidState;
-    TALVO_PLEXA_TRY(runStripe({*src, *dst, dst->getDataLines(kGreenPlane)}));
+    TALVO_PLEXA_TRY(runStripe({*src, *dst, dst->getDataLines(kGreenPlane), dst->getDataLineOffset(kGreenPlane)}));
     return advance(src, *dst);
 }
 
@@ -234,8 +244,9 @@ cl_int GpuFullDebayer::runKA9(const Stripe& stripe)
     constexpr uint32_t kTileWithHalo = kTile + 2 * kDoubleBayerMargins[kGreenPlane];
     const LocalMemory tile{kTileWithHalo * kTileWithHalo * sizeof(uint16_t)};
     const cl_kernel kernel = kernels_[KA9].get();
-    const cl_int errors = setArguments(kernel, 0, planesOf(stripe.dst), offsetsOf(stripe.dst), planesOf(stripe.src),
-                                       offsetsOf(stripe.src), tile, width_, stripe.rows, black_, scale_);
+    const cl_int errors =
+        setArguments(kernel, 0, planesOf(stripe.dst), offsetsOf(stripe.dst), planesOf(stripe.src),
+                     offsetsOf(stripe.src), tile, width_, stripe.rows, black_, scale_, stripe.rowOffset, frameRows_);
     if (errors != CL_SUCCESS)
         return errors;
     return enqueueKernel(resource_.queue, kernel, {roundUp(width_, kTile), roundUp(stripe.rows, kTile)},
@@ -246,7 +257,7 @@ cl_int GpuFullDebayer::runGOnRB(const Stripe& stripe)
 {
     const uint32_t columns = width_ / 2, rows = stripe.rows / 2 + 2 * kCellHalo;
     return launch(GOnRB, columns, rows, memory_[Cells], planesOf(stripe.src), getOffsetsAbove(stripe.src, kCellHalo),
-                  columns, rows);
+                  columns, rows, stripe.rowOffset, frameRows_);
 }
 
 cl_int GpuFullDebayer::runRB(const Stripe& stripe)
@@ -272,7 +283,8 @@ cl_int GpuFullDebayer::runHqInput(const Stripe& stripe)
 {
     const uint32_t rows = stripe.rows + 2 * kMosaicHalo;
     return launch(HqInput, width_, rows, memory_[Mosaic], planesOf(stripe.src),
-                  getOffsetsAbove(stripe.src, kMosaicHalo / 2), width_, rows);
+                  getOffsetsAbove(stripe.src, kMosaicHalo / 2), width_, rows, stripe.rowOffset, frameRows_,
+                  toneTables_);
 }
 
 cl_int GpuFullDebayer::runHqUpdate3(const Stripe& stripe)
@@ -285,7 +297,7 @@ cl_int GpuFullDebayer::runHqUpdate3(const Stripe& stripe)
 cl_int GpuFullDebayer::runHqOutput(const Stripe& stripe)
 {
     return launch(HqOutput, width_, stripe.rows, planesOf(stripe.dst), stripe.dst.storageUnits(kRedPlane),
-                  memory_[Greens], memory_[Differences], kGreenHalo, width_, stripe.rows, black_, scale_);
+                  memory_[Greens], memory_[Differences], kGreenHalo, width_, stripe.rows, black_, scale_, toneTables_);
 }
 
 ModuleStatus GpuFullDebayer::uninitialize()
@@ -295,6 +307,7 @@ ModuleStatus GpuFullDebayer::uninitialize()
         errors |= kernel.release();
     for (ClMemory& memory : memory_)
         errors |= memory.release();
+    errors |= toneTables_.release();
     errors |= program_.release();
     check(errors, "release CL resources"); // Leaves its text, but does not fail the teardown.
     return ModuleBase::uninitialize();

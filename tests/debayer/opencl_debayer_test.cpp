@@ -1,11 +1,17 @@
 // "Debayer" and "GpuFullDebayer", against the CPU cores.
 #include "debayer/cpu/cpu_debayer.h"
+#include "debayer/cpu/tone_tables.h"
 #include "debayer/debayer_param.h"
 #include "debayer/opencl/debayer.h"
 #include "debayer/opencl/gpu_full_debayer.h"
 #include "tests/support/test_chain.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace talvo_plexa::test {
 namespace {
@@ -20,6 +26,7 @@ struct KernelSet {
     DebayerMode mode;
     ToneCurve curve;
     const char* lastKernel;
+    double tolerance; ///< Against the CPU; 0 where the device computes every bit of the CPU's values.
 
     DebayerModuleParam param() const { return {.mode = mode, .black = kBlack, .white = kWhite, .sub = curve}; }
     uint32_t scale() const { return mode == DebayerMode::DoubleResolution ? 2 : 1; }
@@ -27,14 +34,20 @@ struct KernelSet {
 
 using enum DebayerMode;
 using enum ToneCurve;
-constexpr KernelSet kStandard{"Standard", false, kDouble, Standard, Power, "oclTest001"};
-constexpr KernelSet kDlmmse{"Dlmmse", false, kDouble, HighQuality, Power, "DBRaw_DLMMSE_MakeRB_kernel"};
-constexpr KernelSet k8k{"DoubleResolution", false, kDouble, DoubleResolution, Power, "DBRaw_8k_Proc2_kernel"};
-constexpr KernelSet kSingleStandard{"SingleStandard", false, kSingle, Standard, Linear, "DBRaw_KB7_MakeRB_kernel"};
-constexpr KernelSet kSingleHq{"SingleHq", false, kSingle, HighQuality, Power, "DBRaw_KB7_MakeG2_kernel"};
-constexpr KernelSet kFullKa9{"FullKa9", true, kDouble, Standard, Linear, "DBRaw_KA9_Kernel"};
-constexpr KernelSet kFullStandard{"FullStandard", true, kSingle, Standard, Linear, "DBRaw_KB7_RB_Kernel"};
-constexpr KernelSet kFullHq{"FullHq", true, kSingle, HighQuality, Logarithmic, "DBRaw_KB7_HQ_Output_Kernel"};
+constexpr KernelSet kStandard{"Standard", false, kDouble, Standard, Power, "oclTest001", 0};
+// The double-Bayer high-quality set may take the table entry beside the CPU's: one step of the power curve near the
+// brightest noise.
+constexpr KernelSet kDlmmse{"Dlmmse", false, kDouble, HighQuality, Power, "DBRaw_DLMMSE_MakeRB_kernel", 4e-4};
+constexpr KernelSet kDlmmseLog{"DlmmseLog", false, kDouble, HighQuality, Logarithmic, "DBRaw_DLMMSE_MakeRB_kernel",
+                               4e-4};
+constexpr KernelSet k8k{"DoubleResolution", false, kDouble, DoubleResolution, Power, "DBRaw_8k_Proc2_kernel", 1e-6};
+constexpr KernelSet kSingleStandard{"SingleStandard",          false, kSingle, Standard, Linear,
+                                    "DBRaw_KB7_MakeRB_kernel", 1e-6};
+constexpr KernelSet kSingleHq{"SingleHq", false, kSingle, HighQuality, Power, "DBRaw_KB7_MakeG2_kernel", 0};
+constexpr KernelSet kSingleHqLog{"SingleHqLog", false, kSingle, HighQuality, Logarithmic, "DBRaw_KB7_MakeG2_kernel", 0};
+constexpr KernelSet kFullKa9{"FullKa9", true, kDouble, Standard, Linear, "DBRaw_KA9_Kernel", 0};
+constexpr KernelSet kFullStandard{"FullStandard", true, kSingle, Standard, Linear, "DBRaw_KB7_RB_Kernel", 1e-6};
+constexpr KernelSet kFullHq{"FullHq", true, kSingle, HighQuality, Logarithmic, "DBRaw_KB7_HQ_Output_Kernel", 0};
 
 void PrintTo(const KernelSet& set, std::ostream* out)
 {
@@ -57,25 +70,81 @@ struct DeviceChain : TestChain {
     }
 };
 
-Picture developOnCpu(const KernelSet& set, const Picture& mosaic)
+Picture developOnCpu(const KernelSet& set, const Picture& mosaic, uint32_t white = kWhite)
 {
+    DebayerModuleParam param = set.param();
+    param.white = white;
     TestChain chain(mosaic);
-    chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, set.param());
+    chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, param);
     return chain.run(mosaic);
 }
 
-/// Strong noise that reaches from below black to far above white, beside faint noise, in which the weights are at
-/// their most delicate.
+/// Strong noise that reaches from below black to far above white, with some codes at white, beside faint noise, in
+/// which the weights are at their most delicate.
 Picture noisyMosaic(VideoFormat format, uint32_t width, uint32_t height, uint32_t seed = 0)
 {
     Picture mosaic(format, width, height);
     return mosaic.fill<uint16_t>([&](uint32_t p, uint32_t x, uint32_t y) {
         const double noise = Picture::noise(p + 3 * seed, x, y);
-        return x < mosaic.width(p) * 2 / 3 ? 12000 * noise : 1000 * (p + 1) + 4 * noise;
+        if (x < mosaic.width(p) * 2 / 3)
+            return noise < 0.05 ? kWhite : 12000 * noise;
+        return 1000 * (p + 1) + 4 * noise;
     });
 }
 
 class OpenCLKernelSet : public testing::TestWithParam<KernelSet> {};
+
+/// The mosaic mirrored about each of its edges without repeating the edge, `margin` pixels further each way. The
+/// margin is even, so that every site keeps its colour.
+Picture mirrorExtended(const Picture& mosaic, uint32_t margin)
+{
+    const bool single = mosaic.format() == kSingle;
+    const int width = static_cast<int>(mosaic.width(kGreenPlane));
+    const int height = static_cast<int>(single ? 2 * mosaic.height(kGreenPlane) : mosaic.height(kGreenPlane));
+    const auto mirror = [](int i, int count) {
+        i = std::abs(i);
+        return i < count ? i : 2 * (count - 1) - i;
+    };
+    // The plane, plane row and index of pixel (y, x)'s green or of its site.
+    const auto locate = [single](int y, int x, bool green) {
+        if (single) {
+            const bool isGreen = (x + y) % 2 != 0;
+            return std::tuple{isGreen ? kGreenPlane : y % 2 == 0 ? kRedPlane : kBluePlane, y / 2, isGreen ? x : x / 2};
+        }
+        return std::tuple{green ? kGreenPlane : (x + y) % 2 == 0 ? kRedPlane : kBluePlane, green ? y : y / 2, x};
+    };
+    Picture extended(mosaic.format(), width + 2 * margin, height + 2 * margin);
+    for (int y = 0; y < height + 2 * static_cast<int>(margin); ++y) {
+        for (int x = 0; x < width + 2 * static_cast<int>(margin); ++x) {
+            const int sourceY = mirror(y - static_cast<int>(margin), height);
+            const int sourceX = mirror(x - static_cast<int>(margin), width);
+            for (const bool green : {true, false}) {
+                if (single && !green)
+                    continue;
+                const auto [p, row, index] = locate(y, x, green);
+                const auto [q, sourceRow, sourceIndex] = locate(sourceY, sourceX, green);
+                extended.row<uint16_t>(p, row)[index] = mosaic.row<uint16_t>(q, sourceRow)[sourceIndex];
+            }
+        }
+    }
+    return extended;
+}
+
+/// The part of a float picture that lies `margin` pixels in from each edge.
+Picture cropped(const Picture& picture, uint32_t margin)
+{
+    Picture inner(picture.format(), picture.width() - 2 * margin, picture.height() - 2 * margin);
+    return inner.fill<float>(
+        [&](uint32_t p, uint32_t x, uint32_t y) { return picture.row<float>(p, y + margin)[x + margin]; });
+}
+
+/// The CPU's picture of the mosaic mirrored about its edges: what a demosaic gives when its window reads the mosaic
+/// mirrored. The CPU's own borders lie in the margin, which is cut off again.
+Picture developMirroredOnCpu(const KernelSet& set, const Picture& mosaic, uint32_t white = kWhite)
+{
+    constexpr uint32_t kMargin = 16;
+    return cropped(developOnCpu(set, mirrorExtended(mosaic, kMargin), white), kMargin * set.scale());
+}
 
 TEST_P(OpenCLKernelSet, GivesTheCpusPictureAcrossSeamsWhateverCameBefore)
 {
@@ -95,23 +164,71 @@ TEST_P(OpenCLKernelSet, GivesTheCpusPictureAcrossSeamsWhateverCameBefore)
         const ClSpy spy;
         const Picture picture = chain.run(first);
         EXPECT_EQ(spy.launches(set.lastKernel), ceilDiv(height, stripeRows));
-        EXPECT_LT(maxDifference<float>(picture, developOnCpu(set, first), 8 * set.scale()), 1e-3);
-        EXPECT_LT(maxDifference<float>(chain.run(second), developOnCpu(set, second), 8 * set.scale()), 1e-3);
+        EXPECT_LE(maxDifference<float>(picture, developMirroredOnCpu(set, first)), set.tolerance);
+        EXPECT_LE(maxDifference<float>(chain.run(second), developMirroredOnCpu(set, second)), set.tolerance);
         EXPECT_EQ(chain.run(first), picture);
     }
 }
 
+TEST_P(OpenCLKernelSet, KeepsAFlatMosaicFlatUpToEveryEdge)
+{
+    // With the levels of a camera, so that a curve's value falls between two table entries.
+    const KernelSet& set = GetParam();
+    constexpr uint32_t kCameraWhite = 6023;
+    const Picture mosaic = Picture(set.format, 136, 44).fill<uint16_t>([](auto...) { return 2560; });
+    const Picture centre = developOnCpu(set, mosaic, kCameraWhite);
+    const float value = centre.row<float>(kGreenPlane, centre.height() / 2)[centre.width() / 2];
+    const ClSpy spy;
+    const Picture picture = DeviceChain(set, mosaic, 16, kCameraWhite).run(mosaic);
+    EXPECT_EQ(spy.launches(set.lastKernel), 3u);
+    EXPECT_LE(maxDifference<float>(picture, Picture(picture.desc()).fill<float>([&](auto...) { return value; })), 1e-6);
+    if (set.curve == Logarithmic && set.mode == HighQuality) {
+        EXPECT_NEAR(value, 0.3716480f, 1e-7); // An entry of the table, not the linear 0.3716204.
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Debayer, OpenCLKernelSet,
-                         testing::Values(kStandard, kDlmmse, k8k, kSingleStandard, kSingleHq, kFullKa9, kFullStandard,
-                                         kFullHq),
+                         testing::Values(kStandard, kDlmmse, kDlmmseLog, k8k, kSingleStandard, kSingleHq, kSingleHqLog,
+                                         kFullKa9, kFullStandard, kFullHq),
                          testing::PrintToStringParamName());
 
-TEST(OpenCLDebayer, FullDebayerTakesTheCpusTableEntryInTheBrightestHighlights)
+/// The most entries of the CPU's table back from the curve that lie between a pixel of `a` and the same of `b`.
+ptrdiff_t maxTableSteps(const KernelSet& set, const Picture& a, const Picture& b)
 {
-    // Up here the entries lie further apart than the tolerance.
-    const Picture mosaic = Picture(kSingle, 1024, 640).fillWithNoise<uint16_t>(0, UINT16_MAX);
-    EXPECT_LT(maxDifference<float>(DeviceChain(kFullHq, mosaic, 256).run(mosaic), developOnCpu(kFullHq, mosaic), 8),
-              1e-3);
+    constexpr size_t kEntries = 65536;
+    ToneTables tables;
+    EXPECT_TRUE(tables.buildToneLuts(set.curve, kBlack, kWhite));
+    std::vector<float> inverse(kEntries);
+    for (size_t i = 0; i < kEntries; ++i)
+        inverse[i] = static_cast<float>(i) / (set.curve == Logarithmic ? 8192 : 256);
+    tables.toneInverse(inverse.data(), kEntries);
+
+    ptrdiff_t most = 0;
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        for (uint32_t y = 0; y < a.height(p); ++y) {
+            for (uint32_t x = 0; x < a.width(p); ++x) {
+                const auto entry = [&](const Picture& picture) {
+                    return std::ranges::lower_bound(inverse, picture.row<float>(p, y)[x]) - inverse.begin();
+                };
+                most = std::max(most, std::abs(entry(a) - entry(b)));
+            }
+        }
+    }
+    return most;
+}
+
+TEST(OpenCLDebayer, TakesTheCpusTableEntriesUpToTheBrightestHighlights)
+{
+    // Up here the entries lie up to 0.02 apart. Where the CPU's value lies almost half-way between two, the last bit
+    // of a sum decides.
+    for (const KernelSet& set : {kFullHq, kDlmmseLog, kSingleHqLog, kDlmmse, kSingleHq}) {
+        SCOPED_TRACE(set.name);
+        const Picture mosaic = Picture(set.format, 256, 96).fillWithNoise<uint16_t>(0, UINT16_MAX);
+        const ClSpy spy;
+        const Picture picture = DeviceChain(set, mosaic, 32).run(mosaic);
+        EXPECT_EQ(spy.launches(set.lastKernel), 3u);
+        EXPECT_LE(maxTableSteps(set, picture, developMirroredOnCpu(set, mosaic)), set.tolerance == 0 ? 0 : 1);
+    }
 }
 
 /// Runs the one stripe of an 8-row frame into a destination of 16 rows, and returns all of them.
