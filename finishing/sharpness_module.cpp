@@ -68,7 +68,8 @@ ModuleStatus Sharpness::initializeCpu()
 
 bool Sharpness::processCpu(const IVideoBuffer& src, IVideoBuffer& dst)
 {
-    return cpu_.process({src.hostPlanes<const float>(), dst.hostPlanes<float>(), src.getDataLines(0), param_.ratio});
+    return cpu_.process({src.hostPlanes<const float>(), dst.hostPlanes<float>(), src.getDataLines(0), param_.ratio,
+                         src.getDataLineOffset(0), src.getPlaneHeight(0)});
 }
 
 bool Sharpness::releaseCpu()

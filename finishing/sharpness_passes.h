@@ -4,6 +4,8 @@
 #include "finishing/sharpness_process.h"
 #include "kernels/sharpness_rule.h"
 
+#include <algorithm>
+
 namespace talvo_plexa {
 namespace sharpness {
 
@@ -114,19 +116,22 @@ void ProcessLanes<Lanes>::passA(const SharpnessStripe& stripe, const SharpnessPl
     using namespace sharpness;
     using Steps = Rule<Lanes>;
     const ptrdiff_t pitch = stripe.width;
-    const float* red = stripe.input.plane[0] + y * pitch;
-    const float* green = stripe.input.plane[1] + y * pitch;
-    const float* blue = stripe.input.plane[2] + y * pitch;
+    const float* red = stripe.input.plane[0];
+    const float* green = stripe.input.plane[1];
+    const float* blue = stripe.input.plane[2];
     const float strength = ScalarLanes::abs(stripe.ratio);
     const auto luminance = [=](ptrdiff_t i) {
         return ((Lanes::load(red + i) + Lanes::load(blue + i)) * rRB + Lanes::load(green + i) * rG) * strength;
     };
+    const auto rowAt = [&](int dy) { return std::clamp(y + dy, stripe.frameTop, stripe.frameBottom) * pitch; };
+    const ptrdiff_t rowTop = rowAt(-2), rowAbove = rowAt(-1), rowCentre = rowAt(0), rowBelow = rowAt(1);
+    const ptrdiff_t rowBottom = rowAt(2);
 
     float* lowRow = scratch.row(0);
     float* highRow = scratch.row(1);
     Steps::forEachVector(stripe.width, [=](int x) {
-        const auto above = luminance(x - pitch), centre = luminance(x), below = luminance(x + pitch);
-        const auto top = luminance(x - 2 * pitch), bottom = luminance(x + 2 * pitch);
+        const auto above = luminance(rowAbove + x), centre = luminance(rowCentre + x), below = luminance(rowBelow + x);
+        const auto top = luminance(rowTop + x), bottom = luminance(rowBottom + x);
         Lanes::store(lowRow + x, Steps::lowPass(above, centre, below));
         Lanes::store(highRow + x, Steps::highPass(top, above, centre, below, bottom));
     });

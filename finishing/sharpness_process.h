@@ -38,6 +38,8 @@ struct SharpnessStripe {
     ProcessImage<float> output;
     int width = 0;
     float ratio = 0;
+    int frameTop = 0;    ///< The row of the stripe at which the frame starts: 0, or above the stripe.
+    int frameBottom = 0; ///< The row of the stripe at which the frame ends. Beyond the two, the rule repeats them.
     SharpnessPlane hDetailPlane;
     SharpnessPlane vDetailPlane;
     SharpnessPlane vPeakPlane;
