@@ -20,8 +20,7 @@ struct SharpnessCpuJob {
 
 /// Sharpens stripes on worker threads, in three passes over work planes, so that each filter runs once per sample.
 ///
-/// Beyond the top and bottom edge both it and the kernel repeat the edge rows. Beyond the left and right edge it
-/// repeats the edge's detail, where the kernel repeats the edge's luminance; the two differ in the outer seven columns.
+/// Beyond the picture's edges it repeats the edge rows and columns, as the kernel does.
 class SharpnessCpu {
 public:
     [[nodiscard]] ModuleStatus initialize(uint32_t threads, uint32_t chunk, uint32_t width, uint32_t capacityRows);

@@ -9,7 +9,8 @@ namespace {
 uint64_t estimateHostBytes(uint32_t threads, uint32_t width)
 {
     constexpr uint64_t kWorkRowPairs = 160;
-    return (threads + kWorkRowPairs) * (uint64_t{width} + 2 * SharpnessPlane::kMarginX) * 2 * sizeof(float);
+    constexpr uint64_t kMarginColumns = 16;
+    return (threads + kWorkRowPairs) * (uint64_t{width} + kMarginColumns) * 2 * sizeof(float);
 }
 
 } // namespace

@@ -30,6 +30,13 @@ struct Rule {
             body(x < last ? x : last);
     }
 
+    /// The same over the columns `first` .. `end` - 1, which may reach into a plane's margins.
+    template <class Body>
+    TALVO_PLEXA_INLINE static void forEachVector(int first, int end, Body body)
+    {
+        forEachVector(end - first, [=](int x) { body(first + x); });
+    }
+
     TALVO_PLEXA_INLINE static Float lowPass(Float before, Float centre, Float after)
     {
         return LPF0 * centre + LPF1 * (after + before);
@@ -141,13 +148,13 @@ void ProcessLanes<Lanes>::passA(const SharpnessStripe& stripe, const SharpnessPl
     float* hDetail = stripe.hDetailPlane.row(y);
     float* vDetail = stripe.vDetailPlane.row(y);
     float* level = stripe.levelPlane.row(y);
-    Steps::forEachVector(stripe.width, [=](int x) {
-        Lanes::store(hDetail + x, Steps::highPass(lowRow + x));
-        Lanes::store(vDetail + x, Steps::lowPass(highRow + x));
-        Lanes::store(level + x, Steps::lowPass(lowRow + x));
-    });
-    stripe.hDetailPlane.padRow(y);
-    stripe.levelPlane.padRow(y);
+    Steps::forEachVector(stripe.width, [=](int x) { Lanes::store(vDetail + x, Steps::lowPass(highRow + x)); });
+
+    // Beyond the left and right edge the detail and the level are those of the repeated luminance, as far as the
+    // peaks and the gain of the edge columns reach.
+    Steps::forEachVector(-DETAIL_BEFORE, stripe.width + DETAIL_AFTER,
+                         [=](int x) { Lanes::store(hDetail + x, Steps::highPass(lowRow + x)); });
+    Steps::forEachVector(-1, stripe.width + 1, [=](int x) { Lanes::store(level + x, Steps::lowPass(lowRow + x)); });
 }
 
 template <class Lanes>
@@ -166,8 +173,8 @@ void ProcessLanes<Lanes>::passC(const SharpnessStripe& stripe, const SharpnessPl
     using Steps = sharpness::Rule<Lanes>;
     const float* hDetail = stripe.hDetailPlane.row(y);
     float* peakRow = scratch.row(0);
-    Steps::forEachVector(stripe.width, [=](int x) { Lanes::store(peakRow + x, Steps::upconPeak(hDetail + x, 1)); });
-    scratch.padRow(0);
+    Steps::forEachVector(-sharpness::AGC_REACH, stripe.width + sharpness::AGC_REACH,
+                         [=](int x) { Lanes::store(peakRow + x, Steps::upconPeak(hDetail + x, 1)); });
 
     const float* vDetail = stripe.vDetailPlane.row(y);
     const float* vPeak = stripe.vPeakPlane.row(y);

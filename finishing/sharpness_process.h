@@ -9,7 +9,8 @@ namespace talvo_plexa {
 /// A plane of intermediate values, with margins on every side, whose rows start on a vector boundary.
 class SharpnessPlane {
 public:
-    static constexpr int kMarginX = 8;
+    /// Beyond the row's ends, as far as the smoothed luminance of the detail's farthest peak.
+    static constexpr int kMarginX = 16;
     static constexpr int kMarginY = 8;
 
     [[nodiscard]] bool allocate(uint32_t width, uint32_t height, uint32_t marginY = kMarginY);

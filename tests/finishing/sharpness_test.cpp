@@ -15,7 +15,6 @@ using enum BufferType;
 struct Model {
     const Picture& input;
     double ratio;
-    bool repeatsEdgeDetail; ///< As the host does; the device repeats only the luminance.
 
     struct Detail {
         double value, limit;
@@ -53,7 +52,6 @@ struct Model {
     }
 
     int clampColumn(int x) const { return std::clamp<int>(x, 0, input.width() - 1); }
-    int edge(int x) const { return repeatsEdgeDetail ? clampColumn(x) : x; }
 
     /// Beyond the picture's edges their rows and columns repeat.
     double luminance(int x, int y) const
@@ -66,13 +64,12 @@ struct Model {
     double offset(int x, int y) const
     {
         const auto smoothed = [&](int u) { return lowPass([&](int j) { return luminance(u, y + j); }); };
-        const auto across = [&](int u) { return highPass([&](int i) { return smoothed(edge(u) + i); }); };
-        const auto level = [&](int u) { return lowPass([&](int i) { return smoothed(edge(u) + i); }); };
+        const auto across = [&](int u) { return highPass([&](int i) { return smoothed(u + i); }); };
+        const auto level = [&](int u) { return lowPass([&](int i) { return smoothed(u + i); }); };
         const auto down = [&](int v) {
             return highPass([&](int j) { return lowPass([&](int i) { return luminance(x + i, v + j); }); });
         };
-        const Detail h =
-            controlGain(across(x), [&](int i) { return peak([&](int k) { return across(edge(x + i) + k); }); });
+        const Detail h = controlGain(across(x), [&](int i) { return peak([&](int k) { return across(x + i + k); }); });
         const Detail v = controlGain(down(y), [&](int j) { return peak([&](int k) { return down(y + j + k); }); });
         const double limit = std::max(h.limit, v.limit) + 1;
         const double gain = levelGain(std::min({level(x - 1), level(x), level(x + 1)}));
@@ -127,7 +124,7 @@ TEST_P(Sharpening, MatchesTheModel)
 {
     for (const auto& [width, height, ratio] : {std::tuple{37u, 35u, 1.0f}, {24u, 20u, -3.0f}, {1u, 5u, 5.0f}}) {
         const Picture input = scene(width, height);
-        const Picture expected = Model{input, ratio, GetParam() == Host}.output();
+        const Picture expected = Model{input, ratio}.output();
         EXPECT_LT(maxDifference<float>(sharpen(input, GetParam(), {2, 1, ratio}), expected), 2e-6) << width;
     }
 }
@@ -155,18 +152,19 @@ TEST_P(Sharpening, LeavesPlainPicturesAlone)
     }
 }
 
-/// Rows whose rule lies inside the picture keep the bits that they had before its edge rows repeated.
-TEST_P(Sharpening, InteriorRowsKeepTheirBits)
+/// Pixels whose rule lies inside the picture keep the bits that they had before its edges repeated.
+TEST_P(Sharpening, InteriorKeepsItsBits)
 {
-    const Picture output = sharpen(scene(40, 70), GetParam(), {2, 1, 2.0f});
+    constexpr uint32_t kWidth = 40, kHeight = 70, kColumnReach = 7, kRowReach = 9;
+    const Picture output = sharpen(scene(kWidth, kHeight), GetParam(), {2, 1, 2.0f});
     std::vector<uint8_t> bytes;
     for (uint32_t p = 0; p < 3; ++p) {
-        for (uint32_t y = 9; y <= 70 - 9; ++y) {
-            const auto* row = reinterpret_cast<const uint8_t*>(output.row<float>(p, y));
-            bytes.insert(bytes.end(), row, row + output.lineBytes(p));
+        for (uint32_t y = kRowReach; y < kHeight - kRowReach + 1; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(output.row<float>(p, y) + kColumnReach);
+            bytes.insert(bytes.end(), row, row + (kWidth - 2 * kColumnReach) * sizeof(float));
         }
     }
-    EXPECT_EQ(crc32(bytes), GetParam() == Host ? 0xf4a897f9u : 0x79b98dc8u);
+    EXPECT_EQ(crc32(bytes), GetParam() == Host ? 0x0d881085u : 0xa459c6b7u);
 }
 
 TEST_P(Sharpening, GivesWorkedValuesOnAThinLine)
