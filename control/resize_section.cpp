@@ -38,11 +38,11 @@ Source sourceOf(const PlexaParam& param)
              scaled(format.getActiveHeight(level))}};
 }
 
-/// The largest power of two, up to `limit`, that divides the frame and does not shrink `from` below `to`.
-uint32_t boxFactor(float from, float to, uint32_t frameSize, uint64_t limit)
+/// The largest power of two that divides the frame and does not shrink `from` below `to`.
+uint32_t boxFactor(float from, float to, uint32_t frameSize)
 {
     uint32_t factor = 1;
-    for (uint64_t next = 2; next <= limit && frameSize % next == 0; next *= 2) {
+    for (uint64_t next = 2; next <= frameSize && frameSize % next == 0; next *= 2) {
         if (!(to > 0.0f && from / to + kPixelTolerance >= static_cast<float>(next)))
             break;
         factor = static_cast<uint32_t>(next);
@@ -72,9 +72,9 @@ int ChainBuilder::addFreeResizer()
 /// Leaves in `frame` and `rects` what remains for the bicubic to do.
 int ChainBuilder::addBoxFilter(Size& frame, ResizeRects& rects)
 {
-    // A box cannot be taller than the stripe that it is taken from.
-    const uint32_t scaleX = boxFactor(rects.source.width, rects.dest.width, frame.width, frame.width);
-    const uint32_t scaleY = boxFactor(rects.source.height, rects.dest.height, frame.height, getLinesPerUnit(param_));
+    // The box sums a block across as many stripes as it spans, so neither the stripes nor the device bound it.
+    const uint32_t scaleX = boxFactor(rects.source.width, rects.dest.width, frame.width);
+    const uint32_t scaleY = boxFactor(rects.source.height, rects.dest.height, frame.height);
     if (scaleX == 1 && scaleY == 1)
         return RESULT_OK;
 

@@ -32,7 +32,8 @@ cl_int SharpnessCl::process(cl_command_queue queue, const IVideoBuffer& src, IVi
                         src.storageUnits(0), src.storageUnits(1), src.storageUnits(2),       //
                         dst.clMemory(0), dst.clMemory(1), dst.clMemory(2),                   //
                         dst.storageUnits(0), dst.storageUnits(1), dst.storageUnits(2),       //
-                        work, globalWidth, localWidth, width, rows, ratio);
+                        work, globalWidth, localWidth, width, rows, ratio, src.getDataLineOffset(0),
+                        src.getPlaneHeight(0));
 }
 
 } // namespace talvo_plexa

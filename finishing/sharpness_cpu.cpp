@@ -29,6 +29,8 @@ bool SharpnessCpu::process(const SharpnessCpuJob& job)
     stripe_.input = {{job.src[0], job.src[1], job.src[2]}};
     stripe_.output = {{job.dst[0], job.dst[1], job.dst[2]}};
     stripe_.ratio = job.ratio;
+    stripe_.frameTop = -static_cast<int>(job.firstRow);
+    stripe_.frameBottom = static_cast<int>(job.frameHeight) - 1 - static_cast<int>(job.firstRow);
 
     // The first two passes also cover the rows beyond the stripe that the later ones read.
     const auto run = [this](auto pass, uint32_t rows) {

@@ -14,12 +14,13 @@ struct SharpnessCpuJob {
     PerPlane<float*> dst{};
     uint32_t rows = 0;
     float ratio = 0;
+    uint32_t firstRow = 0;    ///< The frame row at which the stripe starts.
+    uint32_t frameHeight = 0; ///< Beyond the frame's first and last rows they repeat.
 };
 
 /// Sharpens stripes on worker threads, in three passes over work planes, so that each filter runs once per sample.
 ///
-/// Beyond the left and right edge it repeats the edge's detail, where the kernel repeats the edge's luminance; the
-/// two differ in the outer seven columns.
+/// Beyond the picture's edges it repeats the edge rows and columns, as the kernel does.
 class SharpnessCpu {
 public:
     [[nodiscard]] ModuleStatus initialize(uint32_t threads, uint32_t chunk, uint32_t width, uint32_t capacityRows);

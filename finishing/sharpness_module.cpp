@@ -9,7 +9,8 @@ namespace {
 uint64_t estimateHostBytes(uint32_t threads, uint32_t width)
 {
     constexpr uint64_t kWorkRowPairs = 160;
-    return (threads + kWorkRowPairs) * (uint64_t{width} + 2 * SharpnessPlane::kMarginX) * 2 * sizeof(float);
+    constexpr uint64_t kMarginColumns = 16;
+    return (threads + kWorkRowPairs) * (uint64_t{width} + kMarginColumns) * 2 * sizeof(float);
 }
 
 } // namespace
@@ -68,7 +69,8 @@ ModuleStatus Sharpness::initializeCpu()
 
 bool Sharpness::processCpu(const IVideoBuffer& src, IVideoBuffer& dst)
 {
-    return cpu_.process({src.hostPlanes<const float>(), dst.hostPlanes<float>(), src.getDataLines(0), param_.ratio});
+    return cpu_.process({src.hostPlanes<const float>(), dst.hostPlanes<float>(), src.getDataLines(0), param_.ratio,
+                         src.getDataLineOffset(0), src.getPlaneHeight(0)});
 }
 
 bool Sharpness::releaseCpu()

@@ -4,6 +4,8 @@
 #include "finishing/sharpness_process.h"
 #include "kernels/sharpness_rule.h"
 
+#include <algorithm>
+
 namespace talvo_plexa {
 namespace sharpness {
 
@@ -26,6 +28,13 @@ struct Rule {
         const int last = width - Lanes::kWidth;
         for (int x = 0; x < width; x += Lanes::kWidth)
             body(x < last ? x : last);
+    }
+
+    /// The same over the columns `first` .. `end` - 1, which may reach into a plane's margins.
+    template <class Body>
+    TALVO_PLEXA_INLINE static void forEachVector(int first, int end, Body body)
+    {
+        forEachVector(end - first, [=](int x) { body(first + x); });
     }
 
     TALVO_PLEXA_INLINE static Float lowPass(Float before, Float centre, Float after)
@@ -114,19 +123,22 @@ void ProcessLanes<Lanes>::passA(const SharpnessStripe& stripe, const SharpnessPl
     using namespace sharpness;
     using Steps = Rule<Lanes>;
     const ptrdiff_t pitch = stripe.width;
-    const float* red = stripe.input.plane[0] + y * pitch;
-    const float* green = stripe.input.plane[1] + y * pitch;
-    const float* blue = stripe.input.plane[2] + y * pitch;
+    const float* red = stripe.input.plane[0];
+    const float* green = stripe.input.plane[1];
+    const float* blue = stripe.input.plane[2];
     const float strength = ScalarLanes::abs(stripe.ratio);
     const auto luminance = [=](ptrdiff_t i) {
         return ((Lanes::load(red + i) + Lanes::load(blue + i)) * rRB + Lanes::load(green + i) * rG) * strength;
     };
+    const auto rowAt = [&](int dy) { return std::clamp(y + dy, stripe.frameTop, stripe.frameBottom) * pitch; };
+    const ptrdiff_t rowTop = rowAt(-2), rowAbove = rowAt(-1), rowCentre = rowAt(0), rowBelow = rowAt(1);
+    const ptrdiff_t rowBottom = rowAt(2);
 
     float* lowRow = scratch.row(0);
     float* highRow = scratch.row(1);
     Steps::forEachVector(stripe.width, [=](int x) {
-        const auto above = luminance(x - pitch), centre = luminance(x), below = luminance(x + pitch);
-        const auto top = luminance(x - 2 * pitch), bottom = luminance(x + 2 * pitch);
+        const auto above = luminance(rowAbove + x), centre = luminance(rowCentre + x), below = luminance(rowBelow + x);
+        const auto top = luminance(rowTop + x), bottom = luminance(rowBottom + x);
         Lanes::store(lowRow + x, Steps::lowPass(above, centre, below));
         Lanes::store(highRow + x, Steps::highPass(top, above, centre, below, bottom));
     });
@@ -136,13 +148,13 @@ void ProcessLanes<Lanes>::passA(const SharpnessStripe& stripe, const SharpnessPl
     float* hDetail = stripe.hDetailPlane.row(y);
     float* vDetail = stripe.vDetailPlane.row(y);
     float* level = stripe.levelPlane.row(y);
-    Steps::forEachVector(stripe.width, [=](int x) {
-        Lanes::store(hDetail + x, Steps::highPass(lowRow + x));
-        Lanes::store(vDetail + x, Steps::lowPass(highRow + x));
-        Lanes::store(level + x, Steps::lowPass(lowRow + x));
-    });
-    stripe.hDetailPlane.padRow(y);
-    stripe.levelPlane.padRow(y);
+    Steps::forEachVector(stripe.width, [=](int x) { Lanes::store(vDetail + x, Steps::lowPass(highRow + x)); });
+
+    // Beyond the left and right edge the detail and the level are those of the repeated luminance, as far as the
+    // peaks and the gain of the edge columns reach.
+    Steps::forEachVector(-DETAIL_BEFORE, stripe.width + DETAIL_AFTER,
+                         [=](int x) { Lanes::store(hDetail + x, Steps::highPass(lowRow + x)); });
+    Steps::forEachVector(-1, stripe.width + 1, [=](int x) { Lanes::store(level + x, Steps::lowPass(lowRow + x)); });
 }
 
 template <class Lanes>
@@ -161,8 +173,8 @@ void ProcessLanes<Lanes>::passC(const SharpnessStripe& stripe, const SharpnessPl
     using Steps = sharpness::Rule<Lanes>;
     const float* hDetail = stripe.hDetailPlane.row(y);
     float* peakRow = scratch.row(0);
-    Steps::forEachVector(stripe.width, [=](int x) { Lanes::store(peakRow + x, Steps::upconPeak(hDetail + x, 1)); });
-    scratch.padRow(0);
+    Steps::forEachVector(-sharpness::AGC_REACH, stripe.width + sharpness::AGC_REACH,
+                         [=](int x) { Lanes::store(peakRow + x, Steps::upconPeak(hDetail + x, 1)); });
 
     const float* vDetail = stripe.vDetailPlane.row(y);
     const float* vPeak = stripe.vPeakPlane.row(y);

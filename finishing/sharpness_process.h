@@ -9,7 +9,8 @@ namespace talvo_plexa {
 /// A plane of intermediate values, with margins on every side, whose rows start on a vector boundary.
 class SharpnessPlane {
 public:
-    static constexpr int kMarginX = 8;
+    /// Beyond the row's ends, as far as the smoothed luminance of the detail's farthest peak.
+    static constexpr int kMarginX = 16;
     static constexpr int kMarginY = 8;
 
     [[nodiscard]] bool allocate(uint32_t width, uint32_t height, uint32_t marginY = kMarginY);
@@ -38,6 +39,8 @@ struct SharpnessStripe {
     ProcessImage<float> output;
     int width = 0;
     float ratio = 0;
+    int frameTop = 0;    ///< The row of the stripe at which the frame starts: 0, or above the stripe.
+    int frameBottom = 0; ///< The row of the stripe at which the frame ends. Beyond the two, the rule repeats them.
     SharpnessPlane hDetailPlane;
     SharpnessPlane vDetailPlane;
     SharpnessPlane vPeakPlane;

@@ -35,23 +35,24 @@ float4 filterRow(__read_only image2d_t image, int x, int y, float4 weights)
            weights.s3 * read_imagef(image, kEdgeSampler, (int2)(x + 2, y));
 }
 
-/// `position` is in the frame, and `rowShift` takes a frame row to an image row. Shifting only the whole part keeps
-/// the weights the same wherever the stripe lies.
-float4 read_imagef_bicubic(__read_only image2d_t image, float2 position, int rowShift, float a)
+/// `position` is in the frame, whose rows beyond `lastRow` and above 0 repeat its edge, and `rowShift` takes a frame
+/// row to an image row. Shifting only the whole part keeps the weights the same wherever the stripe lies.
+float4 read_imagef_bicubic(__read_only image2d_t image, float2 position, int lastRow, int rowShift, float a)
 {
     const float2 whole = floor(position);
     const float4 across = keysWeights(position.x - whole.x, a);
     const float4 down = keysWeights(position.y - whole.y, a);
     const int x = convert_int_sat_rte(whole.x);
-    const int y = convert_int_sat_rte(whole.y) + rowShift;
-    return filterRow(image, x, y - 1, down.s0 * across) + filterRow(image, x, y, down.s1 * across) +
-           filterRow(image, x, y + 1, down.s2 * across) + filterRow(image, x, y + 2, down.s3 * across);
+    const int y = convert_int_sat_rte(whole.y);
+    const int4 rows = clamp((int4)(y - 1, y, y + 1, y + 2), 0, lastRow) + rowShift;
+    return filterRow(image, x, rows.s0, down.s0 * across) + filterRow(image, x, rows.s1, down.s1 * across) +
+           filterRow(image, x, rows.s2, down.s2 * across) + filterRow(image, x, rows.s3, down.s3 * across);
 }
 
 __kernel void kernel_bicubicCL(__read_only image2d_t srcImage, uint srcOffsetLinesInImage, uint srcOffsetLinesInFrame,
                                __global float* dstR, __global float* dstG, __global float* dstB,
                                uint dstOffsetLinesInBuffer, uint dstOffsetLinesInFrame, float bicubicCoef,
-                               float4 flrcSrc, uint dstWidth, float4 flrcDst, uint4 uintrcDst)
+                               float4 flrcSrc, uint dstWidth, float4 flrcDst, uint4 uintrcDst, uint srcHeight)
 {
     const uint x = get_global_id(0);
     const uint row = get_global_id(1);
@@ -62,7 +63,7 @@ __kernel void kernel_bicubicCL(__read_only image2d_t srcImage, uint srcOffsetLin
     if (x >= uintrcDst.x && x < uintrcDst.x + uintrcDst.z) {
         const float2 position = sourcePosition((float2)(x, row + dstOffsetLinesInFrame), flrcSrc, flrcDst);
         const int rowShift = (int)srcOffsetLinesInImage - (int)srcOffsetLinesInFrame;
-        pixel = read_imagef_bicubic(srcImage, position, rowShift, bicubicCoef);
+        pixel = read_imagef_bicubic(srcImage, position, (int)srcHeight - 1, rowShift, bicubicCoef);
     }
     const uint index = (row + dstOffsetLinesInBuffer) * dstWidth + x;
     dstR[index] = pixel.x;

@@ -1,5 +1,5 @@
 // One work item per pixel; a work-group lies within one row, and shares that row's filters through local memory.
-// Columns beyond the picture repeat its edge. Rows beyond the stripe come from the buffer's margins.
+// Columns and rows beyond the picture repeat its edge. Rows beyond the stripe come from the buffer's margins.
 #include "sharpness_rule.h"
 
 #pragma OPENCL FP_CONTRACT OFF
@@ -9,6 +9,8 @@ typedef struct {
     __global const float* g;
     __global const float* b;
     int width;
+    int top;    ///< The row of the stripe at which the picture starts: 0, or above the stripe.
+    int bottom; ///< The row of the stripe at which the picture ends.
     float strength;
 } Source;
 
@@ -20,7 +22,7 @@ typedef struct {
 
 float luminance(const Source* src, int x, int y)
 {
-    const int i = y * src->width + clamp(x, 0, src->width - 1);
+    const int i = clamp(y, src->top, src->bottom) * src->width + clamp(x, 0, src->width - 1);
     return ((src->r[i] + src->b[i]) * rRB + src->g[i] * rG) * src->strength;
 }
 
@@ -100,9 +102,12 @@ __kernel void kernel_SharpnessCL(__global const float* srcR, __global const floa
                                  uint srcR_offset, uint srcG_offset, uint srcB_offset, __global float* dstR,
                                  __global float* dstG, __global float* dstB, uint dstR_offset, uint dstG_offset,
                                  uint dstB_offset, __local float* work, uint global_width, uint local_width, uint width,
-                                 uint height, float ratio)
+                                 uint height, float ratio, uint firstRow, uint frameHeight)
 {
-    const Source src = {srcR + srcR_offset, srcG + srcG_offset, srcB + srcB_offset, width, fabs(ratio)};
+    const Source src = {srcR + srcR_offset, srcG + srcG_offset,
+                        srcB + srcB_offset, width,
+                        -(int)firstRow,     (int)frameHeight - 1 - (int)firstRow,
+                        fabs(ratio)};
     const int gx = get_global_id(0) % global_width;
     const int gy = get_global_id(0) / global_width;
     const int lx = get_local_id(0);

@@ -48,7 +48,7 @@ cl_int BicubicCL::runBicubic(cl_command_queue queue, const IVideoBuffer& src, ui
                         src.clMemory(0), src.storageRows(0), srcLinesDone, //
                         dst.clMemory(0), dst.clMemory(1), dst.clMemory(2), dst.storageRows(0),
                         dst.getDataLineOffset(0), //
-                        param.coef, param.srcRectF, param.dstWidth, param.dstRectF, geometry_.area());
+                        param.coef, param.srcRectF, param.dstWidth, param.dstRectF, geometry_.area(), param.srcHeight);
 }
 
 cl_int BicubicCL::runCrop(cl_command_queue queue, const IVideoBuffer& src, uint32_t srcLinesDone,

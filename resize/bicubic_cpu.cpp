@@ -46,16 +46,24 @@ Sample* BicubicCpu::prepareRow(uint32_t plane, uint32_t row) const
 void BicubicCpu::bicubicLines(uint32_t, uint32_t first, uint32_t count) const
 {
     const BicubicParam& param = geometry_.param();
+    const auto lastRow = static_cast<ptrdiff_t>(param.srcHeight) - 1;
     const ptrdiff_t margin = geometry_.marginRows();
+    const ptrdiff_t rowFloats = ptrdiff_t{param.srcWidth} * kRgbaChannels;
+    const auto* stripe = reinterpret_cast<const float*>(job_.src[0]);
     for (uint32_t row = first; row < first + count; ++row) {
         const float position = geometry_.rows().sourcePosition(job_.dstLinesDone + row);
         const CubicTaps taps = getKeysTaps(position, param.srcHeight, param.coef);
 
-        // The clamp only acts in frames so tall that a float cannot tell their rows apart.
-        const ptrdiff_t topRow = std::clamp(ptrdiff_t{taps.centre} - kTapsBefore - job_.srcLinesDone, -margin,
-                                            job_.srcRows + margin - kCubicTaps);
-        const float* top = reinterpret_cast<const float*>(job_.src[0]) + topRow * param.srcWidth * kRgbaChannels;
-        rowFilter_->run(top, taps.weights,
+        // Beyond the frame its edge rows repeat. The second clamp only acts in frames so tall that a float cannot
+        // tell their rows apart.
+        CubicRows rows;
+        for (int32_t tap = 0; tap < kCubicTaps; ++tap) {
+            const ptrdiff_t frameRow = std::clamp<ptrdiff_t>(taps.centre - kTapsBefore + tap, 0, lastRow);
+            const ptrdiff_t stripeRow =
+                std::clamp<ptrdiff_t>(frameRow - job_.srcLinesDone, -margin, job_.srcRows + margin - 1);
+            rows[tap] = stripe + stripeRow * rowFloats;
+        }
+        rowFilter_->run(rows, taps.weights,
                         {prepareRow<float>(0, row), prepareRow<float>(1, row), prepareRow<float>(2, row)});
     }
 }

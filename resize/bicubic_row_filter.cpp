@@ -17,14 +17,16 @@ constexpr int32_t kMaxTileSpan = 64;
 constexpr int32_t kCacheLinePixels = kCacheLineBytes / sizeof(SseLanes::Float);
 constexpr size_t kPrefetchBytes = 2048;
 
-/// The weighted sum of four pixels that lie `stride` floats apart.
-TALVO_PLEXA_INLINE __m128 sampleBicubicRgba(const float* pixel, ptrdiff_t stride, __m128 weights)
+/// The weighted sum of four pixels, taken in order; `pixel(i)` is where the pixel of tap i lies.
+template <class PixelAt>
+TALVO_PLEXA_INLINE __m128 sampleBicubicRgba(PixelAt pixel, __m128 weights)
 {
     const auto tap = [&]<int Index>() {
         const __m128i weight = _mm_shuffle_epi32(_mm_castps_si128(weights), _MM_SHUFFLE(Index, Index, Index, Index));
-        return SseLanes::load(pixel + Index * stride) * _mm_castsi128_ps(weight);
+        return SseLanes::load(pixel(Index)) * _mm_castsi128_ps(weight);
     };
-    return tap.operator()<0>() + tap.operator()<1>() + tap.operator()<2>() + tap.operator()<3>();
+    return tap.template operator()<0>() + tap.template operator()<1>() + tap.template operator()<2>() +
+           tap.template operator()<3>();
 }
 
 } // namespace
@@ -34,9 +36,12 @@ CubicTaps getKeysTaps(float position, uint32_t size, float a)
     const auto inner = [a](float t) { return ((a + 2) * t - (a + 3)) * t * t + 1; };
     const auto outer = [a](float t) { return (((t - 5) * t + 8) * t - 4) * a; };
 
-    // Clamped so that a rectangle which leaves its frame cannot take the taps with it.
-    const int32_t centre = std::clamp(saturateToInt(position), 0, static_cast<int32_t>(size) - 1);
-    const float f = std::fmin(position - static_cast<float>(centre), 1.0f);
+    // Beyond the frame its edge repeats, so that the taps of a position further out than they reach all fall on the
+    // edge. There the sample is the edge's own, and a rectangle which leaves its frame cannot take the taps with it.
+    const float whole = std::floor(position);
+    const int32_t first = -kTapsAfter, last = static_cast<int32_t>(size) - 1 + kTapsBefore;
+    const int32_t centre = std::clamp(saturateToInt(whole), first, last);
+    const float f = centre == saturateToInt(whole) ? position - whole : 0.0f;
     return {centre, {outer(f + 1), inner(f), inner(1 - f), outer(2 - f)}};
 }
 
@@ -65,24 +70,24 @@ BicubicRowFilter::BicubicRowFilter(const BicubicGeometry& geometry)
     }
 }
 
-void BicubicRowFilter::run(const float* src, const std::array<float, kCubicTaps>& weights,
+void BicubicRowFilter::run(const CubicRows& rows, const std::array<float, kCubicTaps>& weights,
                            const PerPlane<float*>& dst) const
 {
     alignas(SseLanes::Float) float blended[kMaxTileSpan * kRgbaChannels];
     for (const Tile& tile : tiles_) {
-        blendRows(tile, src, weights.data(), blended);
+        blendRows(tile, rows, weights.data(), blended);
         sampleColumns(tile, blended, dst);
     }
 }
 
-TALVO_PLEXA_INLINE void BicubicRowFilter::blendRows(const Tile& tile, const float* src, const float* weights,
+TALVO_PLEXA_INLINE void BicubicRowFilter::blendRows(const Tile& tile, const CubicRows& rows, const float* weights,
                                                     float* blended) const
 {
     const __m128 rowWeights = SseLanes::load(weights);
-    const ptrdiff_t stride = ptrdiff_t{srcWidth_} * kRgbaChannels;
     const int32_t lastColumn = srcWidth_ - 1;
     const auto blendNext = [&](ptrdiff_t column) {
-        SseLanes::store(blended, sampleBicubicRgba(src + column * kRgbaChannels, stride, rowWeights));
+        const ptrdiff_t offset = column * kRgbaChannels;
+        SseLanes::store(blended, sampleBicubicRgba([&](int tap) { return rows[tap] + offset; }, rowWeights));
         blended += kRgbaChannels;
     };
 
@@ -91,8 +96,8 @@ TALVO_PLEXA_INLINE void BicubicRowFilter::blendRows(const Tile& tile, const floa
     for (; x < 0; ++x)
         blendNext(0);
     for (const int32_t end = std::min(tile.endSource, srcWidth_); x + kCacheLinePixels <= end; x += kCacheLinePixels) {
-        for (int32_t row = 0; row < kCubicTaps; ++row)
-            prefetch(src + row * stride + ptrdiff_t{x} * kRgbaChannels, kPrefetchBytes);
+        for (const float* row : rows)
+            prefetch(row + ptrdiff_t{x} * kRgbaChannels, kPrefetchBytes);
         for (int32_t i = 0; i < kCacheLinePixels; ++i)
             blendNext(x + i);
     }
@@ -105,7 +110,9 @@ TALVO_PLEXA_INLINE void BicubicRowFilter::sampleColumns(const Tile& tile, const 
 {
     // In copies, which the stores cannot alias.
     const auto sample = [blended, taps = firstTaps_.data(), weights = columnWeights_.data()](size_t x) {
-        return sampleBicubicRgba(blended + taps[x], kRgbaChannels, SseLanes::load(weights[x].data()));
+        const float* first = blended + taps[x];
+        return sampleBicubicRgba([first](int tap) { return first + tap * kRgbaChannels; },
+                                 SseLanes::load(weights[x].data()));
     };
     const auto [red, green, blue] = dst;
     const size_t end = tile.endColumn;

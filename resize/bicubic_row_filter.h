@@ -10,8 +10,12 @@ namespace talvo_plexa {
 /// An RGBA pixel is one SSE vector.
 constexpr int32_t kRgbaChannels = 4;
 
+/// The four source rows under a cubic's taps, top to bottom. Beyond the frame they repeat its edge, so they need not
+/// lie evenly apart.
+using CubicRows = std::array<const float*, kCubicTaps>;
+
 struct CubicTaps {
-    int32_t centre = 0; ///< The sample that the position falls in.
+    int32_t centre = 0; ///< The sample that the position falls in, which may lie up to two beyond the frame.
     std::array<float, kCubicTaps> weights{};
 };
 
@@ -25,8 +29,8 @@ class BicubicRowFilter {
 public:
     explicit BicubicRowFilter(const BicubicGeometry& geometry);
 
-    /// `src` is the first of four RGBA rows of the frame, which get `weights`; `dst` is the rectangle's left edge.
-    void run(const float* src, const std::array<float, kCubicTaps>& weights, const PerPlane<float*>& dst) const;
+    /// `rows` are RGBA rows of the frame, which get `weights`; `dst` is the rectangle's left edge.
+    void run(const CubicRows& rows, const std::array<float, kCubicTaps>& weights, const PerPlane<float*>& dst) const;
 
 private:
     struct Tile {
@@ -34,7 +38,7 @@ private:
         int32_t firstSource, endSource;  ///< The columns under their taps, which may lie beyond the frame.
     };
 
-    void blendRows(const Tile& tile, const float* src, const float* weights, float* blended) const;
+    void blendRows(const Tile& tile, const CubicRows& rows, const float* weights, float* blended) const;
     void sampleColumns(const Tile& tile, const float* blended, const PerPlane<float*>& dst) const;
 
     int32_t srcWidth_;

@@ -11,9 +11,6 @@
 namespace talvo_plexa::test {
 namespace {
 
-constexpr uint32_t kHostStripeRows = 64;
-constexpr uint32_t kDeviceStripeRows = 256;
-
 /// Repeatable choices, the same with every standard library.
 class Dice {
 public:
@@ -68,19 +65,19 @@ std::string describe(const PlexaControlResizer& r)
         .GetString();
 }
 
-uint32_t boxFactor(float from, float to, uint32_t frameSize, uint32_t limit)
+uint32_t boxFactor(float from, float to, uint32_t frameSize)
 {
     uint32_t factor = 1;
-    while (2 * factor <= limit && frameSize % (2 * factor) == 0 && from / to + kPixelTolerance >= 2.0f * factor)
+    while (frameSize % (2 * factor) == 0 && from / to + kPixelTolerance >= 2.0f * factor)
         factor *= 2;
     return factor;
 }
 
-Picture modelResize(const Picture& input, const ScalingBlock& scaling, uint32_t stripeRows)
+Picture modelResize(const Picture& input, const ScalingBlock& scaling)
 {
     const auto [from, to] = computeResizeRects(wholeRect({input.width(), input.height()}), scaling);
-    const uint32_t sx = boxFactor(from.width, to.width, input.width(), input.width());
-    const uint32_t sy = boxFactor(from.height, to.height, input.height(), stripeRows);
+    const uint32_t sx = boxFactor(from.width, to.width, input.width());
+    const uint32_t sy = boxFactor(from.height, to.height, input.height());
     return resizeWithKeys(blockMeans(input, sx, sy), {from.x / sx, from.y / sy, from.width / sx, from.height / sy},
                           scaling.output.width, scaling.output.height, to);
 }
@@ -127,7 +124,6 @@ void expectModelPicture(AdjustRequest request)
 {
     const PlexaControlResizer& resizer = *request.resizer;
     SCOPED_TRACE(describe(resizer));
-    const bool device = request.control.device_mode == DEVICE_MODE_OPENCL;
     const ScalingBlock scaling =
         setupResizeGeometry({resizer.input_width, resizer.input_height}, OUTPUT_REZ_FREE, resizer);
 
@@ -138,7 +134,7 @@ void expectModelPicture(AdjustRequest request)
         input.fillWithNoise<float>(0.2, 0.8, frame);
         Picture output = adjuster.blankOutput();
         ASSERT_EQ(adjuster.run(input, output), RESULT_OK) << adjuster.error();
-        const Picture resized = modelResize(input, scaling, device ? kDeviceStripeRows : kHostStripeRows);
+        const Picture resized = modelResize(input, scaling);
         const Picture expected = modelFinish(resized, scaling, request.control.output_origin == ORIGIN_BOTTOM_RIGHT);
         ASSERT_LT(maxDifference<float>(output, expected), 5e-4);
     }
@@ -158,7 +154,7 @@ TEST_P(FreeSizeSweep, AdjustedPicturesMatchTheModel)
 TEST_P(FreeSizeSweep, ExtremeRatiosMatchTheModel)
 {
     const PlexaControlResizer resizers[] = {
-        {512, 512, 1, 1},   // The box would be taller than a stripe.
+        {512, 512, 1, 1},   // The box is taller than a stripe.
         {512, 2160, 8, 34}, // The taps reach several stripes ahead.
         {8, 135, 128, 2160}, {5, 2161, 5, 32, 0, 0, 0}, {1, 1, 300, 300},
     };

@@ -75,8 +75,8 @@ TEST(Chain, ColorAdjustment)
         {resize(4096, 2160, 1024, 540), "Log2Linear ResizerBF ColorConv"},
         {resize(4096, 2160, 1024, 540, PROCESS_MODE_NO_BOX_FILTER), "Log2Linear ToRgbaFloat ResizerBC ColorConv"},
         {resize(4098, 2160, 1024, 540), "Log2Linear ResizerBF ToRgbaFloat ResizerBC ColorConv"},
-        // A box of 128 rows would be taller than a stripe.
-        {resize(2048, 2048, 16, 16), "Log2Linear ResizerBF ToRgbaFloat ResizerBC ColorConv"},
+        // A box of 128 rows, taller than a stripe, leaves nothing for the bicubic.
+        {resize(2048, 2048, 16, 16), "Log2Linear ResizerBF ColorConv"},
         {resize(640, 360, 640, 480), "Log2Linear ResizerBC ColorConv"},
         {resize(640, 360, 800, 360), "Log2Linear ResizerBC ColorConv PixelEffect FormatConv"},
     };

@@ -15,7 +15,6 @@ using enum BufferType;
 struct Model {
     const Picture& input;
     double ratio;
-    bool repeatsEdgeDetail; ///< As the host does; the device repeats only the luminance.
 
     struct Detail {
         double value, limit;
@@ -53,26 +52,24 @@ struct Model {
     }
 
     int clampColumn(int x) const { return std::clamp<int>(x, 0, input.width() - 1); }
-    int edge(int x) const { return repeatsEdgeDetail ? clampColumn(x) : x; }
 
+    /// Beyond the picture's edges their rows and columns repeat.
     double luminance(int x, int y) const
     {
-        if (y < 0 || y >= static_cast<int>(input.height()))
-            return 0;
-        const auto at = [&](uint32_t p) -> double { return input.row<float>(p, y)[clampColumn(x)]; };
+        const int row = std::clamp<int>(y, 0, input.height() - 1);
+        const auto at = [&](uint32_t p) -> double { return input.row<float>(p, row)[clampColumn(x)]; };
         return (64 * (at(0) + at(2)) + 128 * at(1)) * std::abs(ratio);
     }
 
     double offset(int x, int y) const
     {
         const auto smoothed = [&](int u) { return lowPass([&](int j) { return luminance(u, y + j); }); };
-        const auto across = [&](int u) { return highPass([&](int i) { return smoothed(edge(u) + i); }); };
-        const auto level = [&](int u) { return lowPass([&](int i) { return smoothed(edge(u) + i); }); };
+        const auto across = [&](int u) { return highPass([&](int i) { return smoothed(u + i); }); };
+        const auto level = [&](int u) { return lowPass([&](int i) { return smoothed(u + i); }); };
         const auto down = [&](int v) {
             return highPass([&](int j) { return lowPass([&](int i) { return luminance(x + i, v + j); }); });
         };
-        const Detail h =
-            controlGain(across(x), [&](int i) { return peak([&](int k) { return across(edge(x + i) + k); }); });
+        const Detail h = controlGain(across(x), [&](int i) { return peak([&](int k) { return across(x + i + k); }); });
         const Detail v = controlGain(down(y), [&](int j) { return peak([&](int k) { return down(y + j + k); }); });
         const double limit = std::max(h.limit, v.limit) + 1;
         const double gain = levelGain(std::min({level(x - 1), level(x), level(x + 1)}));
@@ -113,19 +110,61 @@ Picture sharpen(const Picture& input, BufferType type, SharpnessParam param, uin
     return output;
 }
 
-class Sharpening : public testing::TestWithParam<BufferType> {};
+class Sharpening : public testing::TestWithParam<BufferType> {
+protected:
+    void TearDown() override { EXPECT_EQ(spy_.launches("kernel_SharpnessCL") != 0, GetParam() != Host); }
+
+private:
+    ClSpy spy_;
+};
 
 INSTANTIATE_TEST_SUITE_P(, Sharpening, testing::Values(Host, ClBuffer), testing::PrintToStringParamName());
 
 TEST_P(Sharpening, MatchesTheModel)
 {
-    const ClSpy spy;
     for (const auto& [width, height, ratio] : {std::tuple{37u, 35u, 1.0f}, {24u, 20u, -3.0f}, {1u, 5u, 5.0f}}) {
         const Picture input = scene(width, height);
-        const Picture expected = Model{input, ratio, GetParam() == Host}.output();
+        const Picture expected = Model{input, ratio}.output();
         EXPECT_LT(maxDifference<float>(sharpen(input, GetParam(), {2, 1, ratio}), expected), 2e-6) << width;
     }
-    EXPECT_EQ(spy.launches("kernel_SharpnessCL") != 0, GetParam() != Host);
+}
+
+/// A flat picture has no detail, up to its edges; nor has a ramp more than the coring takes away.
+TEST_P(Sharpening, LeavesPlainPicturesAlone)
+{
+    constexpr double kCode = 1 / 4096.0;
+    const struct {
+        const char* name;
+        float ratio;
+        double (*value)(uint32_t x, uint32_t y);
+        double tolerance;
+    } cases[] = {
+        {"flat", 1, [](uint32_t, uint32_t) { return 0.25; }, 0},
+        {"bright flat, softened", -3, [](uint32_t, uint32_t) { return 1.5; }, 0},
+        {"ramp down", 5, [](uint32_t, uint32_t y) { return 0.3 + y * kCode; }, 1e-6},
+        {"ramp across", 5, [](uint32_t x, uint32_t) { return 0.3 + x * kCode; }, 1e-6},
+    };
+    for (const auto& c : cases) {
+        const Picture input = Picture(VideoFormat::RgbF32, 29, 41).fill<float>([&](uint32_t, uint32_t x, uint32_t y) {
+            return c.value(x, y);
+        });
+        EXPECT_LE(maxDifference<float>(sharpen(input, GetParam(), {2, 1, c.ratio}), input), c.tolerance) << c.name;
+    }
+}
+
+/// Pixels whose rule lies inside the picture keep the bits that they had before its edges repeated.
+TEST_P(Sharpening, InteriorKeepsItsBits)
+{
+    constexpr uint32_t kWidth = 40, kHeight = 70, kColumnReach = 7, kRowReach = 9;
+    const Picture output = sharpen(scene(kWidth, kHeight), GetParam(), {2, 1, 2.0f});
+    std::vector<uint8_t> bytes;
+    for (uint32_t p = 0; p < 3; ++p) {
+        for (uint32_t y = kRowReach; y < kHeight - kRowReach + 1; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(output.row<float>(p, y) + kColumnReach);
+            bytes.insert(bytes.end(), row, row + (kWidth - 2 * kColumnReach) * sizeof(float));
+        }
+    }
+    EXPECT_EQ(crc32(bytes), GetParam() == Host ? 0x0d881085u : 0xa459c6b7u);
 }
 
 TEST_P(Sharpening, GivesWorkedValuesOnAThinLine)
@@ -164,7 +203,8 @@ TEST(Sharpness, VectorFormsEqualTheScalarOne)
 {
     const InstructionSet best = bestInstructionSet();
     for (const int width : {3, 6, 8, 13, 64, 71}) {
-        const Picture input = scene(width, 30);
+        // Stripes of 16 rows: the frame's edge rows lie in the first and the last, and are reached from the middle.
+        const Picture input = scene(width, 36);
         Picture scalar;
         for (const auto& [set, lanes] :
              {std::pair{InstructionSet::Scalar, 1}, {InstructionSet::Sse2, 4}, {InstructionSet::Avx, 8}}) {

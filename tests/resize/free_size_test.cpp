@@ -61,14 +61,114 @@ INSTANTIATE_TEST_SUITE_P(, FreeSize, testing::Values(Host, ClBuffer), testing::P
 
 TEST_P(FreeSize, BoxGivesBlockMeans)
 {
-    for (const auto& [scaleX, scaleY] : {std::pair{2u, 2u}, {2u, 1u}, {1u, 4u}, {8u, 16u}, {6u, 2u}}) {
+    // Stripes of 32 rows: blocks that fit them, and blocks that lie across two or three of them.
+    const struct {
+        uint32_t scaleX, scaleY, height;
+    } cases[] = {{2, 2, 48}, {2, 1, 48}, {1, 4, 48}, {8, 16, 48}, {6, 2, 48}, {2, 3, 48}, {1, 48, 96}, {4, 96, 96}};
+    for (const auto& [scaleX, scaleY, height] : cases) {
         SCOPED_TRACE(testing::Message() << scaleX << " x " << scaleY);
-        const Picture input = noise(11 * scaleX, 48);
+        const Picture input = noise(11 * scaleX, height);
         TestChain chain(input, {.stripeRows = 32, .outputType = GetParam()});
-        chain.add("ResizerBF", createBoxFilter(), GetParam(), BoxFilterParam{input.width(), 48, scaleX, scaleY, 3, 4});
-        EXPECT_LT(maxDifference<float>(chain.run(input), blockMeans(input, scaleX, scaleY)), 1e-6);
+        chain.add("ResizerBF", createBoxFilter(), GetParam(),
+                  BoxFilterParam{input.width(), height, scaleX, scaleY, 3, 4});
+        for (uint32_t frame = 0; frame < 2; ++frame) {
+            const Picture next = noise(11 * scaleX, height, frame);
+            EXPECT_LT(maxDifference<float>(chain.run(next), blockMeans(next, scaleX, scaleY)), 1e-6);
+        }
     }
     expectLaunched("kernel_boxFilterCL");
+}
+
+TEST_P(FreeSize, FlatPicturesStayFlat)
+{
+    const Placement placements[] = {
+        {"twice the size", 1024, 540, {0, 0, 1024, 540}, 2048, 1080, {0, 0, 2048, 1080}},
+        {"enlargement of a part", 50, 90, {3.5f, 20.25f, 40, 45.5f}, 37, 80, {2.4f, 30.5f, 30.3f, 21}},
+        {"rectangle beyond the frame", 30, 20, {-2, -3, 34, 26}, 41, 29, {0, 0, 41, 29}},
+        {"reduction", 61, 100, {0, 0, 61, 100}, 41, 67, {0, 0, 41, 67}},
+        {"to one pixel", 7, 40, {0, 0, 7, 40}, 1, 1, {0, 0, 1, 1}},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        const Picture flat = Picture(RgbF32, p.srcWidth, p.srcHeight).fill<float>([](auto...) { return 0.5; });
+        TestChain chain(flat, {.stripeRows = 16});
+        addRescaler(chain, p.param(2));
+        EXPECT_LT(maxDifference<float>(chain.run(flat), resizeWithKeys(flat, p.from, p.dstWidth, p.dstHeight, p.to)),
+                  1e-6);
+    }
+    expectLaunched("kernel_bicubicCL");
+}
+
+/// Rows whose taps all lie in the frame; their pixels are as they were before the frame's edge rows repeated.
+TEST_P(FreeSize, InteriorRowsKeepTheirBits)
+{
+    const auto interiorChecksum = [](const Picture& picture, uint32_t first, uint32_t end) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t p = 0; p < picture.planeCount(); ++p) {
+            for (uint32_t y = first; y < end; ++y) {
+                const auto* row = reinterpret_cast<const uint8_t*>(picture.row<float>(p, y));
+                bytes.insert(bytes.end(), row, row + picture.lineBytes(p));
+            }
+        }
+        return crc32(bytes);
+    };
+    const bool host = GetParam() == Host;
+    const struct {
+        Placement placement;
+        uint32_t firstRow, endRow, checksum;
+    } cases[] = {
+        {{"enlargement", 40, 30, {0, 0, 40, 30}, 77, 61, {0, 0, 77, 61}}, 3, 58, host ? 0x51f9cf3du : 0x96af74eau},
+        {{"reduction", 61, 100, {0, 0, 61, 100}, 41, 67, {0, 0, 41, 67}}, 1, 66, host ? 0x63a19060u : 0x2cc61e45u},
+    };
+    for (const auto& [p, firstRow, endRow, checksum] : cases) {
+        SCOPED_TRACE(p.name);
+        TestChain chain(noise(p.srcWidth, p.srcHeight), {.stripeRows = 16});
+        addRescaler(chain, p.param(2));
+        EXPECT_EQ(interiorChecksum(chain.run(noise(p.srcWidth, p.srcHeight, 7)), firstRow, endRow), checksum);
+    }
+    for (const auto& [scaleX, scaleY, checksum] : {std::tuple{2u, 2u, 0x7de25622u}, {8u, 16u, 0xebbd59bau}}) {
+        const Picture input = noise(11 * scaleX, 48, 3);
+        TestChain chain(input, {.stripeRows = 32, .outputType = GetParam()});
+        chain.add("ResizerBF", createBoxFilter(), GetParam(), BoxFilterParam{input.width(), 48, scaleX, scaleY, 3, 4});
+        EXPECT_EQ(interiorChecksum(chain.run(input), 0, 48 / scaleY), checksum) << scaleX << " x " << scaleY;
+    }
+}
+
+/// The whole free-size chain, with a box of 128 x 128: taller than most stripes, which it sums across.
+TEST_P(FreeSize, ReductionDependsOnNeitherStripesNorThreadsNorDevice)
+{
+    const Picture input = noise(2048, 2048);
+    const auto reduce = [&](uint32_t size, uint32_t stripeRows, uint32_t threads, BufferType type) {
+        const BoxFilterParam box{2048, 2048, 128, 128, threads, 4};
+        const Placement rest{
+            "", 16, 16, {0, 0, 16, 16}, size, size, {0, 0, static_cast<float>(size), static_cast<float>(size)}};
+        TestChain chain(input, {.stripeRows = stripeRows, .overlap = type != Host && threads > 1});
+        chain.add("ResizerBF", createBoxFilter(), type, box);
+        if (size != 16) {
+            const BufferType image = type == Host ? Host : ClImage;
+            chain.add("ToRgbaFloat", createToRgbaFloat(), type, image, ToRgbaFloatParam{0, 0, threads, 4});
+            chain.add("ResizerBC", createBicubic(), image, type, rest.param(threads));
+            addLastStage(chain, type);
+        }
+        return chain.run(input);
+    };
+
+    const Picture means = blockMeans(input, 128, 128);
+    const Picture meansResized = resizeWithKeys(means, {0, 0, 16, 16}, 11, 11, {0, 0, 11, 11});
+    for (const uint32_t size : {16u, 11u}) {
+        SCOPED_TRACE(size);
+        const Picture expected = size == 16 ? means : meansResized;
+        const Picture first = reduce(size, 64, 1, GetParam());
+        // Sums of 16384 floats.
+        EXPECT_LT(maxDifference<float>(first, expected), 1e-5);
+        for (const auto& [stripeRows, threads] : {std::pair{16u, 3u}, {128u, 2u}, {256u, 5u}, {512u, 1u}, {96u, 4u}})
+            EXPECT_EQ(reduce(size, stripeRows, threads, GetParam()), first) << stripeRows << " rows";
+        if (GetParam() != Host) {
+            EXPECT_LT(maxDifference<float>(first, reduce(size, 64, 1, Host)), 1e-6);
+        }
+    }
+    expectLaunched("kernel_boxFilterCL");
+    expectLaunched("kernel_bicubicCL");
 }
 
 TEST_P(FreeSize, RescalingMatchesTheKeysModel)
@@ -85,6 +185,7 @@ TEST_P(FreeSize, RescalingMatchesTheKeysModel)
         {"from one pixel", 1, 1, {0, 0, 1, 1}, 6, 50, {0, 0, 6, 50}},
         {"from less than a pixel at a stripe's end", 4, 40, {1, 15, 0.5f, 0.5f}, 6, 50, {0, 0, 6, 50}},
         {"empty rectangle", 8, 40, {0, 0, 8, 40}, 5, 30, {0, 14.8f, 5, 0.4f}},
+        {"rectangle beyond the frame", 30, 20, {-2.5f, -3, 35, 26.5f}, 41, 29, {0, 0, 41, 29}},
     };
     for (const Placement& p : placements) {
         SCOPED_TRACE(p.name);
@@ -190,8 +291,8 @@ TEST(FreeSizeModules, RefuseWhatTheyCannotDo)
     EXPECT_EQ(box(RgbF32, ClBuffer, {6050, 3072}), "5 Invalid OpenCL resource");
     EXPECT_EQ(box(RgbF32, Host, {6050, 3072, 4, 1}), "5 scale down 4,1 have to be multiple of width 6050 height 3072");
     EXPECT_EQ(box(RgbF32, Host, {6050, 3072, 0, 1}), "5 scale down 0,1 have to be multiple of width 6050 height 3072");
-    EXPECT_EQ(box(RgbF32, Host, {6050, 3072, 2, 128}),
-              "5 scale down 2,128 have to be multiple of width 6050 height 64");
+    EXPECT_EQ(box(RgbF32, Host, {6050, 3072, 2, 2048}),
+              "5 scale down 2,2048 have to be multiple of width 6050 height 3072");
 
     const auto pack = [](VideoFormat format, BufferType src, BufferType dst) {
         return refusal(createToRgbaFloat(), format, src, dst, ToRgbaFloatParam{});

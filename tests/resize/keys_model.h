@@ -15,15 +15,16 @@ inline double keysKernel(double distance)
     return t < 1 ? 1.5 * t * t * t - 2.5 * t * t + 1 : -0.5 * t * t * t + 2.5 * t * t - 4 * t + 2;
 }
 
-/// Rows beyond the frame are zero, and columns repeat its edge.
+/// Beyond the frame its edge rows and columns repeat.
 inline double sampleKeys(const Picture& input, uint32_t plane, double x, double y)
 {
     const int left = static_cast<int>(std::floor(x)) - 1, top = static_cast<int>(std::floor(y)) - 1;
     const int width = static_cast<int>(input.width()), height = static_cast<int>(input.height());
     double sum = 0;
-    for (int j = std::max(top, 0); j < std::min(top + 4, height); ++j) {
+    for (int j = top; j < top + 4; ++j) {
+        const float* row = input.row<float>(plane, std::clamp(j, 0, height - 1));
         for (int i = left; i < left + 4; ++i)
-            sum += keysKernel(x - i) * keysKernel(y - j) * input.row<float>(plane, j)[std::clamp(i, 0, width - 1)];
+            sum += keysKernel(x - i) * keysKernel(y - j) * row[std::clamp(i, 0, width - 1)];
     }
     return sum;
 }
