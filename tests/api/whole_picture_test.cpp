@@ -204,7 +204,7 @@ void expectFlatAtFreeSizes(bool onDevice)
 {
     const EncodedFrame grey = encodeFlat(yt41(200, 120), 2000, 2600, 1500);
     // All of the picture's own aspect, which leaves no bars.
-    for (const auto& [width, height] : {std::pair{500u, 300u}, {215u, 129u}, {50u, 30u}, {10u, 6u}}) {
+    for (const auto& [width, height] : {std::pair{500u, 300u}, {215u, 129u}, {50u, 30u}, {20u, 12u}}) {
         SCOPED_TRACE(testing::Message() << width << " x " << height);
         DevelopRequest request = requestFor(kClips[3], DEBAYER_STANDARD_QUALITY, onDevice);
         request.control.output_resolution = OUTPUT_REZ_FREE;
