@@ -29,6 +29,7 @@ void PrintTo(const Clip& clip, std::ostream* out)
     *out << clip.name;
 }
 
+// The first and the third keep every code, so that a ramp of one code a pixel arrives as it was made.
 const Clip kClips[] = {
     {"SingleBayerRaw",
      BITSTREAM_KB7_RAW,
@@ -156,8 +157,6 @@ protected:
 
     void expectRamps(bool onDevice)
     {
-        if (!GetParam().lossless)
-            GTEST_SKIP() << "a ramp of one code a pixel needs every code";
         for (const bool alongX : {true, false}) {
             SCOPED_TRACE(alongX ? "along the rows" : "down the columns");
             const EncodedFrame ramp = encodeScene(
@@ -178,13 +177,6 @@ TEST_P(WholePicture, FlatStaysFlat)
     expectFlat(false);
 }
 
-TEST_P(WholePicture, RampsStayStraight)
-{
-    expectRamps(false);
-}
-
-INSTANTIATE_TEST_SUITE_P(Clips, WholePicture, testing::ValuesIn(kClips), testing::PrintToStringParamName());
-
 class WholePictureOnOpenCL : public WholePicture {};
 
 TEST_P(WholePictureOnOpenCL, FlatStaysFlat)
@@ -192,12 +184,26 @@ TEST_P(WholePictureOnOpenCL, FlatStaysFlat)
     expectFlat(true);
 }
 
-TEST_P(WholePictureOnOpenCL, RampsStayStraight)
+class Ramp : public WholePicture {};
+
+TEST_P(Ramp, StaysStraight)
+{
+    expectRamps(false);
+}
+
+class RampOnOpenCL : public WholePicture {};
+
+TEST_P(RampOnOpenCL, StaysStraight)
 {
     expectRamps(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, WholePictureOnOpenCL, testing::ValuesIn(kClips), testing::PrintToStringParamName());
+const auto kAllClips = testing::ValuesIn(kClips);
+const auto kLosslessClips = testing::Values(kClips[0], kClips[2]);
+INSTANTIATE_TEST_SUITE_P(Clips, WholePicture, kAllClips, testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Clips, WholePictureOnOpenCL, kAllClips, testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Lossless, Ramp, kLosslessClips, testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Lossless, RampOnOpenCL, kLosslessClips, testing::PrintToStringParamName());
 
 /// Enlargements and reductions of a flat picture, through the box filter and the bicubic.
 void expectFlatAtFreeSizes(bool onDevice)
