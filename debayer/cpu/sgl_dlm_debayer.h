@@ -139,8 +139,8 @@ private:
     }
 
     MosaicRing<Form, 8> green_{lines_, pictureRows_};
-    MosaicRing<Form, 8> colour_{
-        lines_, pictureRows_}; ///< As many as the greens: above the picture, steps read the first eight rows.
+    /// As many as the greens: above the picture the steps read the first eight rows at once.
+    MosaicRing<Form, 8> colour_{lines_, pictureRows_};
     AlongColumn evenColumns_{lines_};
     AlongColumn oddColumns_{lines_};
     AlongRow rowSites_{lines_};

@@ -67,10 +67,14 @@ INSTANTIATE_TEST_SUITE_P(All, CpuDebayerMethod, testing::ValuesIn(kMethods), tes
 
 TEST_P(CpuDebayerMethod, BothFormsMatchTheModel)
 {
+    // Some are narrower or shorter than a core reaches, where a mirror image is not enough.
     const Method& method = GetParam();
-    for (const uint32_t width : {2u, 40u, 42u, 44u, method.format == kSingle ? 46u : 47u}) {
-        SCOPED_TRACE(width);
-        const Picture mosaic = method.noise(width, 26);
+    const uint32_t oddWidth = method.format == kSingle ? 46 : 47;
+    const std::pair<uint32_t, uint32_t> sizes[] = {{2, 26},        {40, 26}, {42, 26}, {44, 26},
+                                                   {oddWidth, 26}, {44, 2},  {6, 6}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(testing::Message() << width << " by " << height);
+        const Picture mosaic = method.noise(width, height);
         std::vector<Picture> outputs;
         for (const InstructionSet set : {InstructionSet::Sse2, std::min(InstructionSet::Ssse3, bestInstructionSet())}) {
             const InstructionSetLimit limit(set);
