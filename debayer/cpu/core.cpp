@@ -1,6 +1,9 @@
 #include "debayer/cpu/core.h"
 
+#include "pipeline/arithmetic.h"
 #include "pipeline/prefetch.h"
+
+#include <algorithm>
 
 namespace talvo_plexa {
 namespace {
@@ -13,11 +16,12 @@ constexpr int kPrefetchRows = 4;
 CoreTraits getCoreTraits(CoreKind kind)
 {
     switch (kind) {
-    case CoreKind::Std: return {.margin = 8, .latency = 2};
-    case CoreKind::Dlm: return {.usesToneCurve = true, .margin = 16, .latency = 10};
-    case CoreKind::SglStd: return {.singleBayer = true, .margin = 8, .latency = 4};
-    case CoreKind::SglDlm: return {.singleBayer = true, .usesToneCurve = true, .margin = 16, .latency = 6};
-    case CoreKind::Dbr8k: return {.margin = 16, .latency = 10, .scale = 2};
+    case CoreKind::Std: return {.apronColumns = 4, .apronRows = 2, .latency = 2};
+    case CoreKind::Dlm: return {.usesToneCurve = true, .apronColumns = 8, .apronRows = 4, .latency = 10};
+    case CoreKind::SglStd: return {.singleBayer = true, .apronColumns = 4, .apronRows = 4, .latency = 4};
+    case CoreKind::SglDlm:
+        return {.singleBayer = true, .usesToneCurve = true, .apronColumns = 8, .apronRows = 6, .latency = 6};
+    case CoreKind::Dbr8k: return {.apronColumns = 8, .apronRows = 4, .latency = 10, .scale = 2};
     }
     return {};
 }
@@ -38,66 +42,83 @@ RgbRows CoreLayout::below(const RgbRows& dst, int imageRows) const
 CpuDebayerCore::CpuDebayerCore() = default;
 CpuDebayerCore::~CpuDebayerCore() = default;
 
-bool CpuDebayerCore::initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
+bool CpuDebayerCore::initialize(const CoreLayout& layout, int begin, int end, const SampleReader& reader,
                                 const ToneTables* tone)
 {
     const CoreTraits& traits = layout.traits;
     layout_ = layout;
     reader_ = reader;
     writer_ = RowWriter(tone, layout.threaded);
-    stripX_ = stripX;
-    stripWidth_ = stripWidth;
-    lineWidth_ = traits.singleBayer ? stripWidth / 2 : stripWidth;
-
-    const bool firstStrip = stripX == 0;
-    const bool lastStrip = stripX + stripWidth == layout.width;
-    const int begin = firstStrip ? 0 : traits.margin / 2;
-    const int end = lastStrip ? stripWidth : stripWidth - traits.margin / 2;
-    return lines_.allocate(lineWidth_) && writer_.allocate({begin * traits.scale, end * traits.scale});
+    begin_ = begin;
+    pictureRows_ = layout.height;
+    // A single-Bayer mosaic of an odd width mirrors about its last whole pair of columns.
+    window_ = {begin - traits.apronColumns, end - begin + 2 * traits.apronColumns,
+               traits.singleBayer ? layout.width / 2 * 2 : layout.width};
+    lineWidth_ = traits.singleBayer ? ceilDiv(window_.columns, 2) : window_.columns;
+    const OwnedColumns owned{traits.apronColumns * traits.scale,
+                             (window_.columns - traits.apronColumns) * traits.scale};
+    return lines_.allocate(lineWidth_) && writer_.allocate(owned);
 }
 
 void CpuDebayerCore::reset()
 {
-    rowCounter_ = 0;
+    rowsInput_ = 0;
 }
 
 void CpuDebayerCore::process(const MosaicRows& src, const RgbRows& dst, int rows)
 {
     if (rows == 0)
         return;
-    // Not in `reset`: here the workers share the job, and each finds its lines in its own cache.
-    if (rowCounter_ == 0)
-        lines_.clear();
-
     const CoreTraits& traits = layout_.traits;
-    const MosaicRows window = src.advanced(stripX_, traits.singleBayer ? stripX_ / 2 : stripX_);
-    nextRow_ = dst.advanced(ptrdiff_t{stripX_} * traits.scale);
-    for (int row = 0; row < rows; row += 2, rowCounter_ += 2) {
-        if (layout_.threaded && window && row + kPrefetchRows < rows)
-            prefetchRows(layout_.below(window, row + kPrefetchRows));
-        advance(layout_.below(window, row), rowCounter_);
-        if (rowCounter_ >= traits.latency) {
-            outputLines(rowCounter_ - traits.latency);
-            outputLines(rowCounter_ - traits.latency + 1);
+    // Not in `reset`: here the workers share the job, and each finds its lines in its own cache.
+    if (rowsInput_ == 0) {
+        lines_.clear();
+        stepRow_ = -traits.apronRows;
+    }
+
+    nextRow_ = dst.advanced(ptrdiff_t{begin_} * traits.scale);
+    for (int row = 0; row < rows; row += 2) {
+        if (src) {
+            if (layout_.threaded && row + kPrefetchRows < rows)
+                prefetchRows(layout_.below(src, row + kPrefetchRows));
+            input(layout_.below(src, row), rowsInput_);
+        }
+        rowsInput_ += 2;
+        for (; stepRow_ < rowsInput_ && canAdvance(); stepRow_ += 2) {
+            advance(stepRow_);
+            if (stepRow_ >= traits.latency) {
+                outputLines(stepRow_ - traits.latency);
+                outputLines(stepRow_ - traits.latency + 1);
+            }
         }
     }
+}
+
+/// Above the picture the steps read the mirror image of the rows below its top, so they wait for those.
+bool CpuDebayerCore::canAdvance() const
+{
+    const int needed = std::min(layout_.traits.apronRows + 2, pictureRows_);
+    return stepRow_ >= 0 || std::min(rowsInput_, pictureRows_) >= needed;
 }
 
 void CpuDebayerCore::inputLines(const MosaicRows& src, const InputLines& lines) const
 {
     if (layout_.traits.singleBayer)
-        reader_.readSingleBayer(src, lineWidth_, lines);
+        reader_.readSingleBayer(src, window_, lines);
     else
-        reader_.readDoubleBayer(src, layout_.width, lineWidth_, lines);
+        reader_.readDoubleBayer(src, window_, lines);
 }
 
 void CpuDebayerCore::prefetchRows(const MosaicRows& src) const
 {
-    prefetchRow(src.red, lineWidth_);
-    prefetchRow(src.blue, lineWidth_);
-    prefetchRow(src.green, stripWidth_);
-    if (!layout_.traits.singleBayer)
-        prefetchRow(src.green + layout_.width, stripWidth_);
+    const int first = std::max(window_.begin, 0);
+    const bool single = layout_.traits.singleBayer;
+    const MosaicRows window = src.advanced(first, single ? first / 2 : first);
+    prefetchRow(window.red, lineWidth_);
+    prefetchRow(window.blue, lineWidth_);
+    prefetchRow(window.green, window_.columns);
+    if (!single)
+        prefetchRow(window.green + layout_.width, window_.columns);
 }
 
 void CpuDebayerCore::finishRow()

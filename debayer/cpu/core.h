@@ -10,23 +10,27 @@ namespace talvo_plexa {
 
 enum class CoreKind : uint32_t { Std = 0, Dlm = 1, SglStd = 2, SglDlm = 3, Dbr8k = 4 };
 
+/// Beyond the picture's edges a core reads the mosaic's mirror image (see `mirrorIndex`), and computes every step there
+/// as inside, as far as the pixels that it writes need.
 struct CoreTraits {
     bool singleBayer = false;
     bool usesToneCurve = false;
-    int margin = 0;  ///< Columns that neighbouring windows share; each writes its half of them.
-    int latency = 0; ///< Image rows by which the output lags the input.
+    /// Columns by which a window reaches beyond those that it writes, on each side: more than any output pixel needs.
+    int apronColumns = 0;
+    /// Rows above the picture that the steps compute: as far up as an output row reaches. Below the picture they go
+    /// on while the output needs them.
+    int apronRows = 0;
+    int latency = 0; ///< Image rows by which the output lags the input; no fewer than `apronRows`.
     int scale = 1;   ///< Output pixels per image pixel, each way.
 };
 
 CoreTraits getCoreTraits(CoreKind kind);
 
-/// A window of any other width is ragged, which changes the single-Bayer cores' outermost columns.
-constexpr int kRegularWidthMultiple = 8;
-
 /// How a kind of core finds its way in the planes of an image.
 struct CoreLayout {
     CoreTraits traits;
     int width = 0;
+    int height = 0;        ///< Image rows.
     bool threaded = false; ///< Other processor cores write the source and read the output.
 
     /// In a mosaic, `imageRows` is even.
@@ -61,13 +65,15 @@ struct PixelPairs {
 };
 
 /// Demosaics one column strip. It reads a window a little wider than what it writes, and so needs nothing from the
-/// strips beside it. One thread at a time uses a core.
+/// strips beside it: where the window reaches beyond the picture, it holds the mosaic's mirror image. One thread at a
+/// time uses a core.
 class CpuDebayerCore {
 public:
     virtual ~CpuDebayerCore();
 
-    /// The window starts at the even column `stripX`; `tone` is the reader's curve, if any. False when memory is short.
-    [[nodiscard]] bool initialize(const CoreLayout& layout, int stripX, int stripWidth, const SampleReader& reader,
+    /// The strip writes the image columns from the even `begin` to `end`; `tone` is the reader's curve, if any. False
+    /// when memory is short.
+    [[nodiscard]] bool initialize(const CoreLayout& layout, int begin, int end, const SampleReader& reader,
                                   const ToneTables* tone);
 
     /// Starts a frame.
@@ -82,8 +88,12 @@ public:
 protected:
     CpuDebayerCore();
 
-    /// Takes image rows `row` and `row + 1`, and moves every step but the output on by two rows.
-    virtual void advance(const MosaicRows& src, int row) = 0;
+    /// Takes image rows `row` and `row + 1` of the picture into the mosaic's rings.
+    virtual void input(const MosaicRows& src, int row) = 0;
+
+    /// Moves every step but the output on by two rows, to where the latest are rows `row` and `row + 1`, which may lie
+    /// beyond the picture's top or bottom.
+    virtual void advance(int row) = 0;
 
     /// Calls `writeRow` for what an image row becomes: one output row, or two at double resolution.
     virtual void outputLines(int row) = 0;
@@ -110,19 +120,22 @@ protected:
 
     LineStore lines_;
     SampleReader reader_;
-    int stripWidth_ = 0;
-    int lineWidth_ = 0; ///< Entries that a row of the window fills: half its width for a single-Bayer mosaic.
+    int lineWidth_ = 0;   ///< Entries that a row of the window fills: half its width for a single-Bayer mosaic.
+    int pictureRows_ = 0; ///< For the mosaic's rings.
 
 private:
     void inputLines(const MosaicRows& src, const InputLines& lines) const;
+    bool canAdvance() const;
     void prefetchRows(const MosaicRows& src) const;
     void finishRow();
 
     CoreLayout layout_;
+    InputWindow window_;
     RowWriter writer_;
-    RgbRows nextRow_; ///< In the picture, at the window's first column.
-    int stripX_ = 0;
-    int rowCounter_ = 0;
+    RgbRows nextRow_; ///< In the picture, at the strip's first column.
+    int begin_ = 0;
+    int rowsInput_ = 0;
+    int stepRow_ = 0; ///< Where `advance` goes next; it starts above the picture.
 };
 
 /// A new core, or null when memory is short. The double-resolution core has only the SSE2 form.

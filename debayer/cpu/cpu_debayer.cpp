@@ -90,7 +90,8 @@ ModuleStatus CpuDebayer::initialize(const CommonParam* common, const void* modul
     const uint32_t stripeRows = getGreenStripeRows(mosaic) * rowsPerGreenRow_;
 
     std::unique_ptr<CpuDebayerEngine> engine(new (std::nothrow) CpuDebayerEngine);
-    if (!engine || !engine->initialize(*kind, static_cast<int>(width_), static_cast<int>(stripeRows), *param))
+    if (!engine || !engine->initialize(*kind, static_cast<int>(width_), static_cast<int>(frameRows_),
+                                       static_cast<int>(stripeRows), *param))
         return ModuleStatus::OutOfMemory;
     engine_ = std::move(engine);
     state_ = ModuleState::Idle;

@@ -12,11 +12,11 @@ TALVO_PLEXA_INLINE Floats activity(Line<Sse2> own, Line<Sse2> upper, Line<Sse2> 
 
 } // namespace
 
-void dbr8kDebayer::advance(const MosaicRows& src, int row)
+void dbr8kDebayer::advance(int row)
 {
-    DiagonalLmmseCore::advance(src, row);
+    DiagonalLmmseCore::advance(row);
     forRowPair(row - kFuseLag, [this](int t) { interpolateSiteGreen(t); });
-    // One row further down than the completed differences; the gradients of row 0 stay 0.
+    // One row further down than the completed differences.
     forRowPair(row - kCompleteLag, [this](int t) { interpolateHalfPixel(t + 1); });
 }
 

@@ -13,7 +13,7 @@ namespace talvo_plexa {
 class dbr8kDebayer final : public DiagonalLmmseCore<Sse2, LmmseVariant::Light> {
     using Ring = LineRing<Sse2, 6>;
 
-    void advance(const MosaicRows& src, int row) override;
+    void advance(int row) override;
     void outputLines(int row) override;
 
     void interpolateSiteGreen(int row) const;

@@ -92,21 +92,21 @@ protected:
     static constexpr int kFuseLag = 6;
     static constexpr int kCompleteLag = 8;
 
-    void advance(const MosaicRows& src, int row) override
+    void input(const MosaicRows& src, int row) override { inputLines(src, row, green_, colour_); }
+
+    void advance(int row) override
     {
-        inputLines(src, row, green_, colour_);
         forRowPair(row - kEstimateLag, [this](int t) { estimateDifferences(t); });
         forRowPair(row - kSmoothLag, [this](int t) { smoothDifferences(t); });
         forRowPair(row - kFuseLag, [this](int t) { fuseLmmse(t); });
         forRowPair(row - kCompleteLag, [this](int t) { completeDifferences(t); });
     }
 
-    /// Runs a step unless it is still waiting for the top of the image.
     template <class Step>
     static void forRowPair(int row, Step step)
     {
-        for (int t = row; t >= 0 && t < row + 2; ++t)
-            step(t);
+        step(row);
+        step(row + 1);
     }
 
     /// The colour at green `c`, from the differences at the four sites around it.
@@ -115,8 +115,8 @@ protected:
         return green - 0.25f * (difference.here.pair(c, 1) + difference.below(c) + difference.below(c, 1));
     }
 
-    LineRing<Form, 13> green_{lines_};
-    LineRing<Form, 8> colour_{lines_};
+    MosaicRing<Form, 13> green_{lines_, pictureRows_};
+    MosaicRing<Form, 8> colour_{lines_, pictureRows_};
     LineRing<Form, 5> fused_{lines_}; ///< Green minus a site's own colour.
     LineRing<Form, 4> redDifference_{lines_};
     LineRing<Form, 4> blueDifference_{lines_};

@@ -22,20 +22,18 @@ int chooseStripsPerThread(int width, int threads)
     return std::max(ceilDiv(width, threads * kMaxStripStep), forSharing);
 }
 
-/// The distance between strips. The picture is the same however it is cut, except at the left edge of a ragged width,
-/// which therefore has one strip for each thread.
+/// The distance between strips. The picture is the same however it is cut.
 int chooseStripStep(int width, int threads)
 {
-    const int stripsPerThread = width % kRegularWidthMultiple == 0 ? chooseStripsPerThread(width, threads) : 1;
-    return roundUp(ceilDiv(width, threads * stripsPerThread), kStripAlignment);
+    return roundUp(ceilDiv(width, threads * chooseStripsPerThread(width, threads)), kStripAlignment);
 }
 
 } // namespace
 
-bool CpuDebayerEngine::initialize(CoreKind kind, int width, int stripeRows, const DebayerModuleParam& param)
+bool CpuDebayerEngine::initialize(CoreKind kind, int width, int height, int stripeRows, const DebayerModuleParam& param)
 {
     const int threads = static_cast<int>(std::clamp(param.threads, 1u, kMaxThreads));
-    layout_ = {getCoreTraits(kind), width, threads > 1};
+    layout_ = {getCoreTraits(kind), width, height, threads > 1};
     stripeRows_ = stripeRows / 2 * 2;
 
     const bool toneOn = layout_.traits.usesToneCurve && param.sub != ToneCurve::Linear;
@@ -52,9 +50,7 @@ bool CpuDebayerEngine::createCores(CoreKind kind, int threads, const DebayerModu
 {
     const int width = layout_.width;
     const int stripStep = chooseStripStep(width, threads);
-    const int margin = layout_.traits.margin;
-    // The first window that reaches the right edge is the last.
-    coreCount_ = ceilDiv(std::max(width - margin, 1), stripStep);
+    coreCount_ = ceilDiv(width, stripStep);
     cores_.reset(new (std::nothrow) std::unique_ptr<CpuDebayerCore>[coreCount_]);
     if (!cores_)
         return false;
@@ -62,9 +58,9 @@ bool CpuDebayerEngine::createCores(CoreKind kind, int threads, const DebayerModu
     const SampleReader reader(param.black, param.white, tone);
     const InstructionSet set = bestInstructionSet();
     for (int i = 0; i < coreCount_; ++i) {
-        const int stripX = i * stripStep, stripWidth = std::min(stripStep + margin, width - stripX);
+        const int begin = i * stripStep, end = std::min(begin + stripStep, width);
         cores_[i].reset(set >= InstructionSet::Ssse3 ? newCoreSsse3(kind) : newCoreSse2(kind));
-        if (!cores_[i] || !cores_[i]->initialize(layout_, stripX, stripWidth, reader, tone))
+        if (!cores_[i] || !cores_[i]->initialize(layout_, begin, end, reader, tone))
             return false;
     }
     return true;

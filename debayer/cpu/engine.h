@@ -20,8 +20,10 @@ struct CpuDebayerStripe {
 /// Cuts the image into column strips, each with a core of its own, and runs the cores side by side.
 class CpuDebayerEngine {
 public:
-    /// `stripeRows` is the most image rows that a stripe holds. False when memory or a thread cannot be had.
-    [[nodiscard]] bool initialize(CoreKind kind, int width, int stripeRows, const DebayerModuleParam& param);
+    /// A frame has `height` image rows, and a stripe no more than `stripeRows`. False when memory or a thread cannot be
+    /// had.
+    [[nodiscard]] bool initialize(CoreKind kind, int width, int height, int stripeRows,
+                                  const DebayerModuleParam& param);
 
     /// Starts a frame.
     void reset();

@@ -3,6 +3,7 @@
 // The cores are templates over a `Form`, `Sse2` or `Ssse3`, which says how a vector gets its neighbouring columns.
 #pragma once
 
+#include "debayer/cpu/mirror.h"
 #include "pipeline/aligned_buffer.h"
 #include "pipeline/cpu_features.h"
 #include "pipeline/lanes.h"
@@ -50,7 +51,7 @@ struct Ssse3 : Sse2 {
 };
 #endif
 
-/// One row of one quantity. It reads as 0 left of column 0 and beyond what was last computed.
+/// One row of one quantity, over a core's window. It reads as 0 left of column 0 and beyond what was last computed.
 template <class Form>
 struct Line {
     float* data;
@@ -106,7 +107,7 @@ private:
     int lineCount_ = 0;
 };
 
-/// The latest `kRows` rows of a quantity. The rows above the image are row 0.
+/// The latest `kRows` rows of a quantity, which a core also computes a few rows beyond the picture's top and bottom.
 template <class Form, int kRows>
 class LineRing {
 public:
@@ -114,7 +115,7 @@ public:
 
     TALVO_PLEXA_INLINE Line<Form> operator[](int row) const
     {
-        return {store_.line(first_ + (row > 0 ? row % kRows : 0))};
+        return {store_.line(first_ + (row % kRows + kRows) % kRows)};
     }
 
     TALVO_PLEXA_INLINE Rows<Form> around(int row) const { return {(*this)[row - 1], (*this)[row], (*this)[row + 1]}; }
@@ -122,6 +123,23 @@ public:
 private:
     const LineStore& store_;
     int first_;
+};
+
+/// The latest `kRows` rows of the mosaic. A row above or below the picture reads as its mirror image, so the ring must
+/// still hold that.
+template <class Form, int kRows>
+class MosaicRing {
+public:
+    /// `pictureRows` is read at each use.
+    MosaicRing(LineStore& store, const int& pictureRows) : rows_(store), pictureRows_(pictureRows) {}
+
+    TALVO_PLEXA_INLINE Line<Form> operator[](int row) const { return rows_[mirrorIndex(row, pictureRows_)]; }
+
+    TALVO_PLEXA_INLINE Rows<Form> around(int row) const { return {(*this)[row - 1], (*this)[row], (*this)[row + 1]}; }
+
+private:
+    LineRing<Form, kRows> rows_;
+    const int& pictureRows_;
 };
 
 } // namespace talvo_plexa

@@ -48,9 +48,9 @@ void RowWriter::writePlane(float* line, float* dst) const
     if (tone_)
         tone_->toneInverse(values, count);
     if (streaming_)
-        streamFloats(values, count, dst + columns_.begin);
+        streamFloats(values, count, dst);
     else
-        std::copy_n(values, count, dst + columns_.begin);
+        std::copy_n(values, count, dst);
 }
 
 } // namespace talvo_plexa

@@ -29,9 +29,10 @@ public:
 
     TALVO_PLEXA_INLINE OwnedColumns columns() const { return columns_; }
 
-    /// Where to compute the next row. Like the `dst` of `write`, it starts at the window's first column.
+    /// Where to compute the next row, from the window's first column.
     RgbRows lines();
 
+    /// `dst` is at the first column that the strip owns.
     void write(const RgbRows& dst);
 
 private:

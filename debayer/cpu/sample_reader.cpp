@@ -1,7 +1,10 @@
 #include "debayer/cpu/sample_reader.h"
 
 #include "debayer/cpu/lines.h"
+#include "debayer/cpu/mirror.h"
 #include "debayer/cpu/tone_tables.h"
+
+#include "pipeline/arithmetic.h"
 
 #include <algorithm>
 
@@ -41,11 +44,6 @@ SampleReader::SampleReader(uint32_t black, uint32_t white, const ToneTables* ton
 {
 }
 
-float SampleReader::value(uint16_t code) const
-{
-    return tone_ ? ToneSamples{*tone_}(&code) : LinearSamples<ScalarLanes>{black_, invRange_}(&code);
-}
-
 /// Calls `read(samples, i)` over `count` entries, in vectors as far as whole ones go.
 template <class Read>
 void SampleReader::forEachGroup(int count, Read read) const
@@ -62,38 +60,66 @@ void SampleReader::forEachGroup(int count, Read read) const
         read(samples, i);
 }
 
-void SampleReader::readDoubleBayer(const MosaicRows& src, ptrdiff_t greenPitch, int columns,
-                                   const InputLines& lines) const
+void SampleReader::readDoubleBayer(const MosaicRows& src, const InputWindow& window, const InputLines& lines) const
 {
-    if (!src) {
-        for (float* line : {lines.green[0], lines.green[1], lines.colour[0], lines.colour[1]})
-            std::fill_n(line, columns, 0.0f);
-        return;
-    }
-    forEachGroup(columns, [=]<class Samples>(const Samples& samples, int c) {
+    const int first = std::max(window.begin, 0);
+    const int end = std::min(window.begin + window.columns, window.pictureWidth);
+    const ptrdiff_t greenPitch = window.pictureWidth;
+    const int offset = first - window.begin;
+    forEachGroup(end - first, [=]<class Samples>(const Samples& samples, int i) {
         using Lanes = typename Samples::Lanes;
+        const int c = first + i;
         const auto red = samples(src.red + c);
         const auto blue = samples(src.blue + c);
-        Lanes::store(lines.green[0] + c, samples(src.green + c));
-        Lanes::store(lines.green[1] + c, samples(src.green + greenPitch + c));
-        Lanes::store(lines.colour[0] + c, weave(c, red, blue));
-        Lanes::store(lines.colour[1] + c, weave(c, blue, red));
+        Lanes::store(lines.green[0] + offset + i, samples(src.green + c));
+        Lanes::store(lines.green[1] + offset + i, samples(src.green + greenPitch + c));
+        Lanes::store(lines.colour[0] + offset + i, weave(c, red, blue));
+        Lanes::store(lines.colour[1] + offset + i, weave(c, blue, red));
     });
+    // Each plane mirrors on its own, which keeps the parity of a site's row and column, and so its colour.
+    for (float* line : {lines.green[0], lines.green[1], lines.colour[0], lines.colour[1]})
+        mirrorEdges(line, window, 1, 0);
 }
 
-void SampleReader::readSingleBayer(const MosaicRows& src, int columnPairs, const InputLines& lines) const
+void SampleReader::readSingleBayer(const MosaicRows& src, const InputWindow& window, const InputLines& lines) const
 {
-    if (!src)
-        return;
-    forEachGroup(columnPairs, [=]<class Samples>(const Samples& samples, int i) {
+    const int firstPair = std::max(window.begin, 0) / 2;
+    const int endPair = std::min(window.begin + window.columns, window.pictureWidth) / 2;
+    const int offset = firstPair - window.begin / 2;
+    forEachGroup(endPair - firstPair, [=]<class Samples>(const Samples& samples, int i) {
         using Lanes = typename Samples::Lanes;
-        const auto first = samples(src.green + 2 * i);
-        const auto second = samples(src.green + 2 * i + Lanes::kWidth);
-        Lanes::store(lines.green[0] + i, Lanes::odds(first, second));
-        Lanes::store(lines.green[1] + i, Lanes::evens(first, second));
-        Lanes::store(lines.colour[0] + i, samples(src.red + i));
-        Lanes::store(lines.colour[1] + i, samples(src.blue + i));
+        const int pair = firstPair + i;
+        const auto first = samples(src.green + 2 * pair);
+        const auto second = samples(src.green + 2 * pair + Lanes::kWidth);
+        Lanes::store(lines.green[0] + offset + i, Lanes::odds(first, second));
+        Lanes::store(lines.green[1] + offset + i, Lanes::evens(first, second));
+        Lanes::store(lines.colour[0] + offset + i, samples(src.red + pair));
+        Lanes::store(lines.colour[1] + offset + i, samples(src.blue + pair));
     });
+    // The whole mosaic mirrors, so a line's entries stand for every other column, from column 0 or 1.
+    mirrorEdges(lines.green[0], window, 2, 1);
+    mirrorEdges(lines.green[1], window, 2, 0);
+    mirrorEdges(lines.colour[0], window, 2, 0);
+    mirrorEdges(lines.colour[1], window, 2, 1);
+}
+
+/// Fills the entries of `line` beyond the picture with their mirror images. Entry i stands for image column
+/// window.begin + `stride` x i + `phase`.
+void SampleReader::mirrorEdges(float* line, const InputWindow& window, int stride, int phase)
+{
+    if (window.pictureWidth == 0)
+        return;
+    const int entries = ceilDiv(window.columns, stride);
+    const int first = ceilDiv(std::max(-window.begin, 0), stride);
+    const int end = (std::min(window.begin + window.columns, window.pictureWidth) - window.begin) / stride;
+    const auto mirror = [&](int i) {
+        const int column = mirrorIndex(window.begin + stride * i + phase, window.pictureWidth);
+        line[i] = line[(column - phase - window.begin) / stride];
+    };
+    for (int i = 0; i < first; ++i)
+        mirror(i);
+    for (int i = end; i < entries; ++i)
+        mirror(i);
 }
 
 } // namespace talvo_plexa

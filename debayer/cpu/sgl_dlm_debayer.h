@@ -9,9 +9,6 @@ namespace talvo_plexa {
 /// High quality for the single-Bayer mosaic. Green minus colour is estimated along the column and along the row, each
 /// corrected by LMMSE, and mixed by the signal variances. That gives green at the sites; red and blue everywhere are
 /// green less a low-pass of the differences.
-///
-/// The sizes of the two input rings show in the picture: below the image no input arrives, and the steps run on what
-/// their slots hold. The estimates of row 0 stay 0.
 template <class Form>
 class SglDlmDebayer final : public CpuDebayerCore {
 public:
@@ -21,19 +18,16 @@ private:
     using AlongColumn = Differences<Form, 5, 6>;
     using AlongRow = Differences<Form, 1, 1>;
 
-    void advance(const MosaicRows& src, int row) override
+    void input(const MosaicRows& src, int row) override { inputLines(src, row, green_, colour_); }
+
+    void advance(int row) override
     {
-        inputLines(src, row, green_, colour_);
-        if (row >= 2) {
-            estimateDifferences(row - 1);
-            estimateDifferences(row);
-            smoothDifferences(row - 2);
-            smoothDifferences(row - 1);
-        }
-        if (row >= 4) {
-            fuseLmmse<kRedRow>(row - 4);
-            fuseLmmse<kBlueRow>(row - 3);
-        }
+        estimateDifferences(row - 1);
+        estimateDifferences(row);
+        smoothDifferences(row - 2);
+        smoothDifferences(row - 1);
+        fuseLmmse<kRedRow>(row - 4);
+        fuseLmmse<kBlueRow>(row - 3);
     }
 
     /// The steps between input and output compute whole groups, also where the window ends inside one.
@@ -97,8 +91,7 @@ private:
     template <int kSide>
     void fuseLmmse(int row) const
     {
-        if (row > 0)
-            estimateAlongRow<kSide>(row);
+        estimateAlongRow<kSide>(row);
 
         const AlongColumn& columns = siteColumns(row);
         const auto columnSignal = columnWindows(columns.smoothed, row);
@@ -120,9 +113,6 @@ private:
         });
     }
 
-    /// Above the image the red differences are those of row 0, and the blue ones are 0.
-    Line<Form> differenceLine(int row) const { return row == -1 ? zeros_[0] : difference_[row]; }
-
     void outputLines(int row) override { row % 2 == 0 ? outputLine<kRedRow>(row) : outputLine<kBlueRow>(row); }
 
     /// The filters are 1, 6, 1 over the sites of one colour, and a plain mean where the pixel lies between them.
@@ -130,8 +120,8 @@ private:
     void outputLine(int row)
     {
         const Line<Form> green = green_[row], site = siteGreen_[row];
-        const Rows<Form> own{differenceLine(row - 2), difference_[row], difference_[row + 2]};
-        const Rows<Form> other{differenceLine(row - 1), difference_[row], difference_[row + 1]};
+        const Rows<Form> own{difference_[row - 2], difference_[row], difference_[row + 2]};
+        const Rows<Form> other{difference_[row - 1], difference_[row], difference_[row + 1]};
         writeRow(coloursOfRow(row), [=](ptrdiff_t i) {
             const auto ownColumn = [&](int shift) TALVO_PLEXA_KERNEL {
                 return 6.0f * own.here(i, shift) + (own.above(i, shift) + own.below(i, shift));
@@ -148,15 +138,15 @@ private:
         });
     }
 
-    LineRing<Form, 8> green_{lines_};
-    LineRing<Form, 6> colour_{lines_};
+    MosaicRing<Form, 8> green_{lines_, pictureRows_};
+    /// As many as the greens: above the picture the steps read the first eight rows at once.
+    MosaicRing<Form, 8> colour_{lines_, pictureRows_};
     AlongColumn evenColumns_{lines_};
     AlongColumn oddColumns_{lines_};
     AlongRow rowSites_{lines_};
     AlongRow rowGreens_{lines_};
     LineRing<Form, 4> siteGreen_{lines_};
     LineRing<Form, 6> difference_{lines_}; ///< Green minus the row's own colour, at its sites.
-    LineRing<Form, 1> zeros_{lines_};
 };
 
 } // namespace talvo_plexa

@@ -16,37 +16,23 @@ public:
 private:
     using Ring = LineRing<Form, 4>;
 
-    void advance(const MosaicRows& src, int row) override
+    void input(const MosaicRows& src, int row) override { inputLines(src, row, green_, colour_); }
+
+    void advance(int row) override
     {
-        inputLines(src, row);
-        if (row >= 2) {
-            if (row == 2)
-                convertToDifferences(0);
-            convertToDifferences(row - 1);
-            convertToDifferences(row);
-        }
+        measureGradients(row);
+        measureGradients(row + 1);
+        convertToDifferences(row - 1);
+        convertToDifferences(row);
     }
 
-    /// Below the image the gradients stay those of four rows earlier.
-    void inputLines(const MosaicRows& src, int row)
-    {
-        CpuDebayerCore::inputLines(src, row, green_, colour_);
-        if (!src)
-            return;
-        // Left of the window lies a raw sample 0 in the two new rows, and the value 0 in the row above them.
-        const float outside = reader_.value(0);
-        measureGradients(row, 0.0f, outside);
-        measureGradients(row + 1, outside, outside);
-    }
-
-    void measureGradients(int row, float leftOfAbove, float leftOfHere)
+    void measureGradients(int row)
     {
         const Rows<Form> green = green_.around(row);
-        const Line<Form> main = mainGradient_[row], anti = antiGradient_[row];
-        main.compute(lineWidth_, [=](ptrdiff_t c) { return distance(green.above(c, -1), green.here(c)); });
-        anti.compute(lineWidth_, [=](ptrdiff_t c) { return distance(green.above(c), green.here(c, -1)); });
-        main.data[0] = ScalarLanes::abs(leftOfAbove - green.here.data[0]);
-        anti.data[0] = ScalarLanes::abs(green.above.data[0] - leftOfHere);
+        mainGradient_[row].compute(lineWidth_,
+                                   [=](ptrdiff_t c) { return distance(green.above(c, -1), green.here(c)); });
+        antiGradient_[row].compute(lineWidth_,
+                                   [=](ptrdiff_t c) { return distance(green.above(c), green.here(c, -1)); });
     }
 
     TALVO_PLEXA_INLINE static Floats activity(const Rows<Form>& gradient, ptrdiff_t c)
@@ -60,7 +46,7 @@ private:
         const Rows<Form> green = green_.around(row);
         const Rows<Form> main = mainGradient_.around(row), anti = antiGradient_.around(row);
         const Line<Form> colour = colour_[row];
-        colour.compute(lineWidth_, [=](ptrdiff_t c) {
+        difference_[row].compute(lineWidth_, [=](ptrdiff_t c) {
             const Floats weightOfMain = share(activity(anti, c), activity(main, c));
             return colour(c) - 0.5f * mix(AntiDiagonal::greensBeside(green, c).sum(),
                                           MainDiagonal::greensBeside(green, c).sum(), weightOfMain);
@@ -70,7 +56,7 @@ private:
     void outputLines(int row) override
     {
         const Line<Form> green = green_[row];
-        const Rows<Form> difference = colour_.around(row);
+        const Rows<Form> difference = difference_.around(row);
         writeRow(coloursOfRow(row), [=](ptrdiff_t c) {
             const Floats main = green(c) + 0.5f * MainDiagonal::sitesBeside(difference, c).sum();
             const Floats anti = green(c) + 0.5f * AntiDiagonal::sitesBeside(difference, c).sum();
@@ -78,8 +64,9 @@ private:
         });
     }
 
-    Ring green_{lines_};
-    Ring colour_{lines_}; ///< The sites' samples, and later colour minus green.
+    MosaicRing<Form, 4> green_{lines_, pictureRows_};
+    MosaicRing<Form, 4> colour_{lines_, pictureRows_}; ///< The sites' samples.
+    Ring difference_{lines_};                          ///< Colour minus green at the sites.
     Ring mainGradient_{lines_};
     Ring antiGradient_{lines_};
 };

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <pthread.h>
 
 namespace talvo_plexa::test {
@@ -23,6 +25,7 @@ struct Method {
     ToneCurve curve;
     double tolerance; ///< Against the model; on a curve, half a step of its inverse table.
     float flatValue;  ///< Of the code 2560.
+    uint64_t interiorChecksum;
 
     DebayerModuleParam param(uint32_t threads = 1) const
     {
@@ -42,13 +45,13 @@ void PrintTo(const Method& method, std::ostream* out)
 
 // The curves given to the standard and double-resolution cores must have no effect.
 constexpr Method kMethods[] = {
-    {"DoubleStandard", kDouble, Standard, ToneCurve::Power, 2e-6, 0.3716204f},
-    {"DoubleHighLinear", kDouble, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f},
-    {"DoubleHighPower", kDouble, HighQuality, ToneCurve::Power, 5e-4, 0.3716454f},
-    {"DoubleResolution", kDouble, DoubleResolution, ToneCurve::Power, 1e-5, 0.3716204f},
-    {"SingleStandard", kSingle, Standard, ToneCurve::Logarithmic, 2e-6, 0.3716204f},
-    {"SingleHighLinear", kSingle, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f},
-    {"SingleHighLog", kSingle, HighQuality, ToneCurve::Logarithmic, 2e-3, 0.3716480f},
+    {"DoubleStandard", kDouble, Standard, ToneCurve::Power, 2e-6, 0.3716204f, 8480813288637978071u},
+    {"DoubleHighLinear", kDouble, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f, 1236461680812215572u},
+    {"DoubleHighPower", kDouble, HighQuality, ToneCurve::Power, 5e-4, 0.3716454f, 12522771665423326828u},
+    {"DoubleResolution", kDouble, DoubleResolution, ToneCurve::Power, 1e-5, 0.3716204f, 6762612288610461300u},
+    {"SingleStandard", kSingle, Standard, ToneCurve::Logarithmic, 2e-6, 0.3716204f, 4976977502629025778u},
+    {"SingleHighLinear", kSingle, HighQuality, ToneCurve::Linear, 5e-6, 0.3716204f, 10660445474178953654u},
+    {"SingleHighLog", kSingle, HighQuality, ToneCurve::Logarithmic, 2e-3, 0.3716480f, 14357491199179339269u},
 };
 
 Picture demosaic(const Picture& mosaic, const DebayerModuleParam& param, uint32_t stripeRows = 64)
@@ -62,12 +65,16 @@ class CpuDebayerMethod : public testing::TestWithParam<Method> {};
 
 INSTANTIATE_TEST_SUITE_P(All, CpuDebayerMethod, testing::ValuesIn(kMethods), testing::PrintToStringParamName());
 
-TEST_P(CpuDebayerMethod, BothFormsMatchTheModelUpToTheBorders)
+TEST_P(CpuDebayerMethod, BothFormsMatchTheModel)
 {
+    // Some are narrower or shorter than a core reaches, where a mirror image is not enough.
     const Method& method = GetParam();
-    for (const uint32_t width : {2u, 40u, 42u, 44u, method.format == kSingle ? 46u : 47u}) {
-        SCOPED_TRACE(width);
-        const Picture mosaic = method.noise(width, 26);
+    const uint32_t oddWidth = method.format == kSingle ? 46 : 47;
+    const std::pair<uint32_t, uint32_t> sizes[] = {{2, 26},        {40, 26}, {42, 26}, {44, 26},
+                                                   {oddWidth, 26}, {44, 2},  {6, 6}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(testing::Message() << width << " by " << height);
+        const Picture mosaic = method.noise(width, height);
         std::vector<Picture> outputs;
         for (const InstructionSet set : {InstructionSet::Sse2, std::min(InstructionSet::Ssse3, bestInstructionSet())}) {
             const InstructionSetLimit limit(set);
@@ -82,25 +89,98 @@ TEST_P(CpuDebayerMethod, BothFormsMatchTheModelUpToTheBorders)
     }
 }
 
-TEST_P(CpuDebayerMethod, KeepsAFlatMosaicFlat)
+/// FNV-1a over the bits of every sample more than `border` pixels inside the picture.
+uint64_t checksumOfInterior(const Picture& picture, uint32_t border)
+{
+    uint64_t hash = 0xcbf29ce484222325;
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        for (uint32_t y = border; y + border < picture.height(p); ++y) {
+            const float* row = picture.row<float>(p, y);
+            for (uint32_t x = border; x + border < picture.width(p); ++x)
+                hash = (hash ^ std::bit_cast<uint32_t>(row[x])) * 0x100000001b3;
+        }
+    }
+    return hash;
+}
+
+TEST_P(CpuDebayerMethod, KeepsTheInteriorOfANoisyPictureAsItWas)
+{
+    // Recorded before the picture's edges were mirrored; no core reaches 16 image pixels.
+    const Method& method = GetParam();
+    const Picture output = demosaic(method.noise(202, 60, 7), method.param(3));
+    const uint32_t border = method.mode == DoubleResolution ? 32 : 16;
+    EXPECT_EQ(checksumOfInterior(output, border), method.interiorChecksum);
+}
+
+/// Samples a scene, in codes by image row and column, where each sample of the mosaic lies.
+Picture mosaicOf(VideoFormat format, uint32_t width, uint32_t height,
+                 const std::function<double(double, double)>& scene)
+{
+    return Picture(format, width, height).fill<uint16_t>([&](uint32_t plane, uint32_t x, uint32_t y) {
+        if (format == kSingle) {
+            // Plane row y holds image rows 2y, with the reds and the greens of odd columns, and 2y + 1.
+            const bool lower = plane == kBluePlane || (plane == kGreenPlane && x % 2 == 0);
+            return scene(2.0 * y + lower, plane == kGreenPlane ? x : 2.0 * x + (plane == kBluePlane));
+        }
+        if (plane == kGreenPlane)
+            return scene(y, x);
+        // A site lies at the top left corner of its pixel, and is red where row and column add up to an even number.
+        const bool lower = (x % 2 == 0) == (plane == kBluePlane);
+        return scene(2.0 * y + lower - 0.5, x - 0.5);
+    });
+}
+
+/// Widths that are and are not a multiple of the strip width, at one thread and at three (strips of 80 columns).
+constexpr uint32_t kWidths[] = {240, 230, 231};
+constexpr uint32_t kThreads[] = {1, 3};
+
+TEST_P(CpuDebayerMethod, KeepsAFlatMosaicFlatToTheEdges)
 {
     const Method& method = GetParam();
-    const Picture mosaic = Picture(method.format, 64, 48).fill<uint16_t>([](auto...) { return 2560; });
-    const Picture output = demosaic(mosaic, method.param());
-    const Picture flat = Picture(output.desc()).fill<float>([&](auto...) { return method.flatValue; });
-    EXPECT_LT(maxDifference<float>(output, flat, output.width() / 8), 2e-6);
+    for (const uint32_t width : kWidths) {
+        if (method.format == kSingle && width % 2 != 0)
+            continue;
+        const Picture mosaic = mosaicOf(method.format, width, 38, [](double, double) { return 2560; });
+        for (const uint32_t threads : kThreads) {
+            const Picture output = demosaic(mosaic, method.param(threads), 16);
+            const Picture flat = Picture(output.desc()).fill<float>([&](auto...) { return method.flatValue; });
+            EXPECT_LT(maxDifference<float>(output, flat), 1e-6) << width << " wide, " << threads << " threads";
+        }
+    }
+}
 
-    if (method.format == kDouble && method.mode == Standard) {
-        EXPECT_NEAR(output.row<float>(kRedPlane, 0)[32], method.flatValue, 2e-6);
-        EXPECT_NEAR(output.row<float>(kBluePlane, 0)[32], method.flatValue, 2e-6);
+TEST_P(CpuDebayerMethod, KeepsARampStraightToTheEdges)
+{
+    // A site of the double-Bayer mosaic lies half a pixel off, so its ramps rise by two codes a pixel.
+    const Method& method = GetParam();
+    const DebayerModuleParam param = method.param();
+    const double slope = method.format == kDouble ? 2 : 1, code = 1.0 / (param.white - param.black);
+    const int scale = method.mode == DoubleResolution ? 2 : 1;
+    for (const bool across : {true, false}) {
+        const auto ramp = [&](double t, double c) { return 2000 + slope * (across ? c : t); };
+        for (const uint32_t width : kWidths) {
+            if (method.format == kSingle && width % 2 != 0)
+                continue;
+            const Picture mosaic = mosaicOf(method.format, width, 38, ramp);
+            // An output pixel at double resolution lies at a site, a green, or half way between them.
+            const auto expected = [&](uint32_t, uint32_t x, uint32_t y) {
+                const double t = (y - (scale - 1) * 0.5) / scale, c = (x - (scale - 1) * 0.5) / scale;
+                return static_cast<float>((ramp(t, c) - param.black) * code);
+            };
+            for (const uint32_t threads : kThreads) {
+                const Picture output = demosaic(mosaic, method.param(threads), 16);
+                EXPECT_LT(maxDifference<float>(output, Picture(output.desc()).fill<float>(expected)), slope * code)
+                    << (across ? "across, " : "down, ") << width << " wide, " << threads << " threads";
+            }
+        }
     }
 }
 
 TEST_P(CpuDebayerMethod, DoesNotDependOnTheThreadCount)
 {
-    // 136 ends inside a margin; 2200 is cut into several strips for one thread too.
+    // 136 ends inside a margin; 230 is ragged; 2200 is cut into several strips for one thread too.
     const Method& method = GetParam();
-    for (const uint32_t width : {136u, 2200u}) {
+    for (const uint32_t width : {136u, 230u, 2200u}) {
         const Picture mosaic = method.noise(width, 12);
         const Picture single = demosaic(mosaic, method.param(1));
         for (const uint32_t threads : {0u, 3u, 8u, 40u})
@@ -114,7 +194,7 @@ TEST_P(CpuDebayerMethod, ANarrowRaggedLastStripStaysInsideItsRows)
     const Picture mosaic = method.noise(118, 16);
     TestChain chain(mosaic, {.copyInput = false});
     chain.add("CpuDebayer", createCpuDebayer(), BufferType::Host, method.param(4));
-    EXPECT_LT(maxDifference<float>(chain.run(mosaic), modelDemosaic(mosaic, method.param()), 4), method.tolerance);
+    EXPECT_LT(maxDifference<float>(chain.run(mosaic), modelDemosaic(mosaic, method.param())), method.tolerance);
 }
 
 TEST_P(CpuDebayerMethod, StripesShorterThanTheLatencyGiveTheSamePicture)

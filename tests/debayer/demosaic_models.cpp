@@ -9,30 +9,50 @@ namespace talvo_plexa::test {
 namespace {
 
 constexpr double kEps = 0x1p-23;
-constexpr int kRowsBelow = 10;
+
+/// Rows and columns computed beyond each edge of the picture: more than any method reaches.
+constexpr int kApron = 16;
 
 using Field = std::function<double(int t, int c)>;
 using Rgb = std::array<Field, 3>;
 
-/// The samples in the domain of the interpolation: greens and reds or blues, by row and column.
+/// The samples in the domain of the interpolation: greens and reds or blues, by row and column, the mosaic's mirror
+/// images included.
 struct Mosaic {
     int width, height;
     Field green, colour;
-    double rawZero;
 
-    /// Tabulates a formula. The result is 0 left and right of the image, and row 0 above it.
+    /// Tabulates a formula over the picture and its apron. Further out it is 0.
     Field plane(const Field& formula) const
     {
+        const int columns = width + 2 * kApron, rows = height + 2 * kApron;
         auto values = std::make_shared<std::vector<double>>();
-        for (int t = 0; t < height + kRowsBelow; ++t) {
-            for (int c = 0; c < width; ++c)
+        for (int t = -kApron; t < height + kApron; ++t) {
+            for (int c = -kApron; c < width + kApron; ++c)
                 values->push_back(formula(t, c));
         }
-        return [values, w = width, h = height + kRowsBelow](int t, int c) {
-            return c < 0 || c >= w || t >= h ? 0.0 : (*values)[std::max(t, 0) * w + c];
+        return [values, columns, rows](int t, int c) {
+            t += kApron;
+            c += kApron;
+            return t < 0 || t >= rows || c < 0 || c >= columns ? 0.0 : (*values)[t * columns + c];
         };
     }
 };
+
+/// Where a sample beyond the ends of `size` ones is read: mirrored about the first or the last, which is not repeated.
+/// Where that is not far enough, the nearest one whose index has the same parity, so that a site keeps its colour.
+int mirror(int index, int size)
+{
+    if (index < 0)
+        index = -index;
+    if (index >= size)
+        index = 2 * (size - 1) - index;
+    if (index < 0)
+        index &= 1;
+    if (index >= size)
+        index = size - 1 - ((index - size + 1) & 1);
+    return std::clamp(index, 0, size - 1);
+}
 
 bool isEven(int value)
 {
@@ -73,11 +93,7 @@ Rgb doubleBayerStandard(const Mosaic& m)
 {
     const Field G = m.green, C = m.colour;
     const auto gradient = [&](int upperShift, int lowerShift) {
-        return m.plane([&](int row, int c) {
-            const int t = row < m.height ? row : row - 4;
-            const double upper = c + upperShift < 0 && !isEven(t) ? m.rawZero : G(t - 1, c + upperShift);
-            return std::abs(upper - (c + lowerShift < 0 ? m.rawZero : G(t, c + lowerShift)));
-        });
+        return m.plane([&](int t, int c) { return std::abs(G(t - 1, c + upperShift) - G(t, c + lowerShift)); });
     };
     const Field MD = gradient(-1, 0), AD = gradient(0, -1);
     const Field D = m.plane([&](int t, int c) {
@@ -167,7 +183,7 @@ Rgb doubleResolution(const Mosaic& m)
         return clampToMiddle(m.colour(t, c) + F(t, c), {G(t - 1, c - 1), G(t - 1, c), G(t, c - 1), G(t, c)});
     });
     const auto gradient = [&](const Field& X, int down, int right) {
-        return m.plane([&](int t, int c) { return t == 0 ? 0 : std::abs(X(t, c) - X(t + down, c + right)); });
+        return m.plane([&](int t, int c) { return std::abs(X(t, c) - X(t + down, c + right)); });
     };
     const Field K1 = gradient(G, -1, 0), K2 = gradient(M, 0, 1), K3 = gradient(M, 1, 0), K4 = gradient(G, 0, -1);
     const auto square = [](const Field& X, int t, int c) {
@@ -195,39 +211,20 @@ Rgb doubleResolution(const Mosaic& m)
     return {colour(true), green, colour(false)};
 }
 
-/// Below a single-Bayer image lie the rows that a ring of `rows` lines still holds.
-Field stale(const Mosaic& m, const Field& X, int rows)
-{
-    return m.plane([&](int t, int c) { return X(t < m.height ? t : t - rows, c); });
-}
-
 Rgb singleBayerStandard(const Mosaic& m)
 {
-    const Field G = stale(m, m.green, 8), C = m.colour;
-    const auto gradient = [&](const Field& formula) {
-        const Field X = m.plane([&](int t, int c) {
-            const bool blanked = m.width % 8 != 0 && (c < 2 || c >= m.width - 2);
-            return blanked ? 0 : std::abs(formula(t < m.height - 1 ? t : t - 4, c));
-        });
-        return [X](int t, int c) { return t < 0 ? X(2, c - 1) : X(t, c); };
-    };
-    const Field V = gradient([&](int t, int c) { return t == 0 ? 0 : G(t + 1, c) - G(t - 1, c); });
-    const Field H =
-        gradient([&](int t, int c) { return t == 0 ? G(0, c + 3) - G(0, c + 1) : G(t, c + 1) - G(t, c - 1); });
+    const Field G = m.green, C = m.colour;
+    const Field V = m.plane([&](int t, int c) { return std::abs(G(t + 1, c) - G(t - 1, c)); });
+    const Field H = m.plane([&](int t, int c) { return std::abs(G(t, c + 1) - G(t, c - 1)); });
     const Field green = m.plane([&](int t, int c) {
         if (!isEven(t + c))
             return G(t, c);
         const auto sum = [&](const Field& X) {
             return 2 * X(t, c) + X(t - 1, c - 1) + X(t - 1, c + 1) + X(t + 1, c - 1) + X(t + 1, c + 1);
         };
-        const double above = t == 0 ? G(2, c + 1) : G(t - 1, c);
-        return blend(above + G(t + 1, c), G(t, c - 1) + G(t, c + 1), sum(V), sum(H)) / 2;
+        return blend(G(t - 1, c) + G(t + 1, c), G(t, c - 1) + G(t, c + 1), sum(V), sum(H)) / 2;
     });
-    const Field D = [=, height = m.height](int t, int c) {
-        if (t < 0)
-            return C(4, c - 1);
-        return (t < height ? C(t, c) : C(t - 8, c) - green(t - 8, c)) - green(t, c);
-    };
+    const Field D = m.plane([&](int t, int c) { return C(t, c) - green(t, c); });
     const auto colour = [&](int parity) {
         return [=](int t, int c) {
             const int dt = t % 2 != parity, dc = c % 2 != parity;
@@ -237,14 +234,13 @@ Rgb singleBayerStandard(const Mosaic& m)
     return {colour(0), green, colour(1)};
 }
 
-Rgb singleBayerHighQuality(Mosaic m)
+Rgb singleBayerHighQuality(const Mosaic& m)
 {
-    m.width = roundUp(m.width, 8);
-    const Field G = stale(m, m.green, 8), C = stale(m, m.colour, 6);
+    const Field G = m.green, C = m.colour;
     const auto direction = [&](int dt, int dc) {
         const Field E = m.plane([&](int t, int c) {
             const auto mean = [&](const Field& X) { return (X(t - dt, c - dc) + X(t + dt, c + dc)) / 2; };
-            return t == 0 ? 0 : isEven(t + c) ? mean(G) - C(t, c) : G(t, c) - mean(C);
+            return isEven(t + c) ? mean(G) - C(t, c) : G(t, c) - mean(C);
         });
         const Field S =
             m.plane([&](int t, int c) { return (E(t - dt, c - dc) + 2 * E(t, c) + E(t + dt, c + dc)) / 4; });
@@ -262,9 +258,9 @@ Rgb singleBayerHighQuality(Mosaic m)
             return G(t, c);
         const Estimate v = vertical(t, c), h = horizontal(t, c);
         return clampToMiddle(C(t, c) + blend(v.value, h.value, v.signal, h.signal),
-                             {t == 0 ? G(0, c + 1) : G(t - 1, c), G(t + 1, c), G(t, c - 1), G(t, c + 1)});
+                             {G(t - 1, c), G(t + 1, c), G(t, c - 1), G(t, c + 1)});
     });
-    const Field F = [=](int t, int c) { return t == -1 ? 0 : green(t, c) - C(t, c); };
+    const Field F = m.plane([&](int t, int c) { return green(t, c) - C(t, c); });
     const auto colour = [&](int parity) {
         return [=](int t, int c) {
             // The taps at offsets -2 to 2, for a pixel in line with the colour's sites and for one between them.
@@ -303,17 +299,27 @@ struct Domain {
     }
 };
 
-/// In a single-Bayer mosaic, each field is meaningful only at the pixels that have such a sample.
+/// In a single-Bayer mosaic, each field is meaningful only at the pixels that have such a sample. The mirror keeps a
+/// sample's colour: in a single-Bayer mosaic by mirroring whole rows and columns, in a double-Bayer one by mirroring
+/// each plane on its own. A single-Bayer mosaic of an odd width mirrors about its last pair of columns.
 Mosaic readMosaic(const Picture& picture, const Domain& domain)
 {
     const bool single = isSingleBayer(picture.desc());
-    Mosaic m{static_cast<int>(picture.width(1)), static_cast<int>(picture.height(0)) * 2, {}, {}, domain.enter(0)};
-    const auto sample = [&](uint32_t plane, int t, int row, int index) {
-        return t < m.height ? domain.enter(picture.row<uint16_t>(plane, row)[index]) : 0;
+    const int width = static_cast<int>(picture.width(kGreenPlane)), height = static_cast<int>(picture.height(0)) * 2;
+    const int mirroredWidth = single ? width / 2 * 2 : width;
+    Mosaic m{width, height, {}, {}};
+    const auto sample = [&](uint32_t plane, int row, int index) {
+        return domain.enter(picture.row<uint16_t>(plane, row)[index]);
     };
-    m.green = m.plane([&](int t, int c) { return sample(kGreenPlane, t, single ? t / 2 : t, c); });
+    m.green = m.plane([&](int t, int c) {
+        t = mirror(t, height);
+        c = mirror(c, mirroredWidth);
+        return sample(kGreenPlane, single ? t / 2 : t, c);
+    });
     m.colour = m.plane([&](int t, int c) {
-        return sample(isEven(single ? t : t + c) ? kRedPlane : kBluePlane, t, t / 2, single ? c / 2 : c);
+        t = mirror(t, height);
+        c = mirror(c, mirroredWidth);
+        return sample(isEven(single ? t : t + c) ? kRedPlane : kBluePlane, t / 2, single ? c / 2 : c);
     });
     return m;
 }
