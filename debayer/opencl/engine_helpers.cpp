@@ -39,7 +39,8 @@ bool isCpuDevice(cl_device_id device)
            static_cast<uint32_t>(type) == CL_DEVICE_TYPE_CPU;
 }
 
-cl_int createToneTables(ClMemory& memory, cl_context context, ToneCurve curve, uint32_t black, uint32_t white)
+ModuleStatus createToneTables(ClMemory& memory, cl_context context, ToneCurve curve, uint32_t black, uint32_t white,
+                              cl_int& error)
 {
     // The kernels' TABLE_STEPS: the entries of the way back for each unit of the curve.
     constexpr size_t kEntries = 65536;
@@ -47,13 +48,14 @@ cl_int createToneTables(ClMemory& memory, cl_context context, ToneCurve curve, u
     ToneTables tables;
     AlignedBuffer<float> entries;
     if (!entries.allocate(2 * kEntries) || !tables.buildToneLuts(curve, black, white))
-        return CL_OUT_OF_HOST_MEMORY;
+        return ModuleStatus::OutOfMemory;
     for (size_t i = 0; i < kEntries; ++i) {
         entries[i] = tables.toneForward(static_cast<uint16_t>(i));
         entries[kEntries + i] = static_cast<float>(i) / steps; // Exact, and so exactly entry i.
     }
     tables.toneInverse(entries.data() + kEntries, kEntries);
-    return createClBuffer(memory, context, CL_MEM_READ_ONLY, entries.size() * sizeof(float), entries.data());
+    error = createClBuffer(memory, context, CL_MEM_READ_ONLY, entries.size() * sizeof(float), entries.data());
+    return error == CL_SUCCESS ? ModuleStatus::Ok : ModuleStatus::ClAllocFailed;
 }
 
 } // namespace talvo_plexa

@@ -35,7 +35,9 @@ bool isCpuDevice(cl_device_id device);
 
 /// A read-only buffer with the CPU's tables for `curve`, which is not linear: the 65,536 values of the codes on the
 /// curve, then the 65,536 entries of the way back, normalised with `black` and `white`. With them the device takes
-/// every value from where the CPU takes it.
-cl_int createToneTables(ClMemory& memory, cl_context context, ToneCurve curve, uint32_t black, uint32_t white);
+/// every value from where the CPU takes it. `OutOfMemory` when the host has no room to build them, `ClAllocFailed`
+/// with the OpenCL code in `error` when the buffer cannot be created.
+ModuleStatus createToneTables(ClMemory& memory, cl_context context, ToneCurve curve, uint32_t black, uint32_t white,
+                              cl_int& error);
 
 } // namespace talvo_plexa

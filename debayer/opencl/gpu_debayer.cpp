@@ -59,11 +59,13 @@ ModuleStatus CGpuDebayer::createWorkBuffers(size_t count, size_t bytes, HifiText
 
 ModuleStatus CGpuDebayer::createToneTablesFor(ToneCurve curve, HifiText& text)
 {
-    if (curve == ToneCurve::Linear ||
-        createToneTables(objects_.toneTables, context_, curve, black_, white_) == CL_SUCCESS)
+    if (curve == ToneCurve::Linear)
         return ModuleStatus::Ok;
-    failEngine(text, "CL Memory Alloc error (tone tables)");
-    return ModuleStatus::ClAllocFailed;
+    cl_int error = CL_SUCCESS;
+    const ModuleStatus status = createToneTables(objects_.toneTables, context_, curve, black_, white_, error);
+    if (status == ModuleStatus::ClAllocFailed)
+        failEngine(text, "CL Memory Alloc error (tone tables)");
+    return status;
 }
 
 ModuleStatus CGpuDebayer::buildProgram(Pass pass, std::string_view source, ToneCurve curve, const char* message,

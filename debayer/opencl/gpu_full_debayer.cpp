@@ -157,8 +157,10 @@ ModuleStatus GpuFullDebayer::createObjects(uint32_t stripeRows)
     TALVO_PLEXA_TRY(createImage(Estimates, width_, stripeRows + 2 * kEstimateHalo));
     TALVO_PLEXA_TRY(createBuffer(Greens, stripeRows + 2 * kGreenHalo));
     TALVO_PLEXA_TRY(createBuffer(Differences, stripeRows + 2 * kGreenHalo));
-    return check(createToneTables(toneTables_, resource_.context, ToneCurve::Logarithmic, blackLevel_, whiteLevel_),
-                 "clCreateBuffer()");
+    cl_int error = CL_SUCCESS;
+    const ModuleStatus status =
+        createToneTables(toneTables_, resource_.context, ToneCurve::Logarithmic, blackLevel_, whiteLevel_, error);
+    return status == ModuleStatus::ClAllocFailed ? check(error, "clCreateBuffer()") : status;
 }
 
 ModuleStatus GpuFullDebayer::createKernel(Kernel kernel, const char* name)

@@ -165,6 +165,7 @@ TEST_P(OpenCLKernelSet, GivesTheCpusPictureAcrossSeamsWhateverCameBefore)
         const Picture picture = chain.run(first);
         EXPECT_EQ(spy.launches(set.lastKernel), ceilDiv(height, stripeRows));
         EXPECT_LE(maxDifference<float>(picture, developMirroredOnCpu(set, first)), set.tolerance);
+        EXPECT_LE(maxDifference<float>(picture, developOnCpu(set, first)), set.tolerance);
         EXPECT_LE(maxDifference<float>(chain.run(second), developMirroredOnCpu(set, second)), set.tolerance);
         EXPECT_EQ(chain.run(first), picture);
     }
