@@ -13,6 +13,8 @@ uint32_t getDecodeLevel(const PlexaParam& param);
 
 /// The rows of a stripe at the head of the chain. Beyond 32 bits only for a shift that validation refuses.
 uint64_t getLinesPerUnit(const PlexaParam& param);
+/// Those of one thread. What shapes the pixels must not depend on the number of threads.
+uint64_t getOneThreadLinesPerUnit(const PlexaParam& param);
 
 /// Whether a development needs a resizer, if only to cut off the fringe.
 bool getScalingMode(const BitstreamFormat& format, uint32_t resolution, bool decoderOutput);

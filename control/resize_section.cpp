@@ -72,9 +72,10 @@ int ChainBuilder::addFreeResizer()
 /// Leaves in `frame` and `rects` what remains for the bicubic to do.
 int ChainBuilder::addBoxFilter(Size& frame, ResizeRects& rects)
 {
-    // A box cannot be taller than the stripe that it is taken from.
+    // A box cannot be taller than the stripe that it is taken from, and the stripes of one thread are the shortest.
     const uint32_t scaleX = boxFactor(rects.source.width, rects.dest.width, frame.width, frame.width);
-    const uint32_t scaleY = boxFactor(rects.source.height, rects.dest.height, frame.height, getLinesPerUnit(param_));
+    const uint32_t scaleY =
+        boxFactor(rects.source.height, rects.dest.height, frame.height, getOneThreadLinesPerUnit(param_));
     if (scaleX == 1 && scaleY == 1)
         return RESULT_OK;
 
