@@ -4,6 +4,7 @@
 #include "tests/encoder/encoder.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace talvo_plexa::bench {
@@ -88,9 +89,15 @@ void develop(benchmark::State& state, const Clip& clip, OUTPUT_RESOLUTION resolu
 
     const test::Picture& frame = frameOf(clip);
     test::Developer host(request);
+    // With PLEXA_BENCH_PROFILE set, each development ends with the time of every stage on the standard error stream.
+    const bool profiled = std::getenv("PLEXA_BENCH_PROFILE") != nullptr;
+    if (profiled)
+        host->enableProfile();
     test::Picture output = host.blankOutput();
     measureFrames(state, clip.size.active_width * clip.size.active_height,
                   [&] { return host.run(frame, output) == RESULT_OK; });
+    if (profiled)
+        host->deinitialize();
 }
 
 constexpr DEBAYER_QUALITY kStandard = DEBAYER_STANDARD_QUALITY, kHigh = DEBAYER_HIGH_QUALITY;

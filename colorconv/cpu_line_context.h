@@ -14,9 +14,6 @@ struct CpuColorConvContext {
     uint32_t rows = 0;
     uint32_t validBegin = 0; ///< Destination lines before it are letterbox.
     uint32_t validEnd = 0;   ///< Destination lines from it on are letterbox.
-    /// Whether runs are written past the caches. That pays when several threads share the memory's bandwidth; one
-    /// thread alone is faster with ordinary stores.
-    bool streaming = false;
     /// A development block stands here as the adjustment that does the same, with its matrix in `ict_matrix33`. The
     /// table of `copt_lut3d` is the one that `expandLut3dCopies` made.
     ColorConvAdjustmentParam param;

@@ -13,10 +13,7 @@ int CpuLineEngine::initialize(CpuColorConvContext& context, VideoFormat input, V
 
     // One line at a time keeps the workers level, even though letterbox lines cost next to nothing.
     constexpr uint32_t kLinesPerChunk = 1;
-    if (pool_.create(entry->job, &context, std::min(threadCount, maxWorkers_), kLinesPerChunk) != 0)
-        return 1;
-    context.streaming = pool_.workerCount() > 1;
-    return 0;
+    return pool_.create(entry->job, &context, std::min(threadCount, maxWorkers_), kLinesPerChunk) != 0;
 }
 
 int CpuLineEngine::run(const CpuColorConvContext& context)

@@ -9,6 +9,10 @@ namespace {
 
 /// Short stripes stay in the processor's caches; tall ones make a kernel launch worth its cost.
 constexpr uint32_t kCpuLines = 64;
+/// Each stage ends with its workers waiting for the slowest of them. Among many, a short stripe's shares are so small
+/// that these waits cost more than the caches save.
+constexpr uint32_t kManyWorkers = 6;
+constexpr uint32_t kManyWorkersCpuLines = 128;
 constexpr uint32_t kDeviceLines = 256;
 
 } // namespace
@@ -36,15 +40,24 @@ uint32_t getDecodeLevel(const PlexaParam& param)
     return getDecodeLevel(param.format, param.output_resolution, &param.scaling, param.debayer_quality);
 }
 
-uint64_t getLinesPerUnit(const PlexaParam& param)
+namespace {
+
+uint64_t getLinesPerUnit(const PlexaParam& param, uint32_t cpuLines)
 {
-    uint64_t lines = param.process_mode.isDecoderOutput() || param.device ? kDeviceLines : kCpuLines;
+    uint64_t lines = param.process_mode.isDecoderOutput() || param.device ? kDeviceLines : cpuLines;
     if (param.is_development) {
         const uint32_t height = param.format.getHeight(getDecodeLevel(param));
         while (lines > height && lines > kCpuLines)
             lines /= 2;
     }
     return lines << param.process_mode.linesShift();
+}
+
+} // namespace
+
+uint64_t getLinesPerUnit(const PlexaParam& param)
+{
+    return getLinesPerUnit(param, param.threadCount() >= kManyWorkers ? kManyWorkersCpuLines : kCpuLines);
 }
 
 bool getScalingMode(const BitstreamFormat& format, uint32_t resolution, bool decoderOutput)

@@ -92,9 +92,10 @@ int ChainBuilder::addBicubic(Size frame, const ResizeRects& rects)
     if (!isSameIntegralRect(rects.source, rects.dest)) {
         if (param_.device)
             sourceType = BufferType::ClImage;
+        // Its rows are alike and cheap, and a stripe has few of them for many workers: they go one at a time.
         const auto [black, white] = param_.inputLevels();
         TALVO_PLEXA_CHECK(add("ToRgbaFloat", createToRgbaFloat(), type, sourceType,
-                              ToRgbaFloatParam{black, white, param_.threadCount(), kRowsPerChunk}));
+                              ToRgbaFloatParam{black, white, param_.threadCount(), 1}));
     }
     const BicubicParam block{.coef = kCatmullRom,
                              .srcWidth = frame.width,

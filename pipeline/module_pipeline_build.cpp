@@ -196,7 +196,8 @@ ModuleStatus ModulePipeline::planBoundary(size_t boundary)
     param = {.managerType = callerMemory ? BufferManagerType::User : wanted.inputManagerType,
              .clResource = &clResource_,
              .desc = consumer.common.srcDesc,
-             .marginRows = wanted.inputMarginRows};
+             .marginRows = wanted.inputMarginRows,
+             .threads = settings_.numThreads};
     countBuffers(param, settings_, routeOf(producer.common), routeOf(consumer.common), wanted.heldInputBuffers);
 
     producer.outputManager = createBufferManager(param.managerType);

@@ -28,15 +28,9 @@ float getChromaRange(const LineSide& side)
 
 } // namespace
 
-PlanarConverter::PlanarConverter(const LineSide& side)
-    : planes(side.planes), levels(getLevels(side)), streaming(side.streaming)
-{
-}
+PlanarConverter::PlanarConverter(const LineSide& side) : planes(side.planes), levels(getLevels(side)) {}
 
-PackedConverter::PackedConverter(const LineSide& side)
-    : line(side.planes[0]), levels(getLevels(side)), streaming(side.streaming)
-{
-}
+PackedConverter::PackedConverter(const LineSide& side) : line(side.planes[0]), levels(getLevels(side)) {}
 
 VideoRangeConverter::VideoRangeConverter(const LineSide& side) : PackedConverter(side)
 {

@@ -14,7 +14,6 @@ struct LineSide {
     uint16_t black;
     uint16_t white;
     const Matrix33& matrix; ///< From YCbCr on the input side, to YCbCr on the output side.
-    bool streaming = false; ///< Of the output side: write runs past the caches where they are aligned.
 };
 
 /// Maps codes to values and back. Nothing is clamped.
@@ -39,7 +38,6 @@ struct Levels {
 struct PlanarConverter {
     PerPlane<std::byte*> planes;
     Levels levels;
-    bool streaming;
 
     explicit PlanarConverter(const LineSide& side);
 
@@ -54,7 +52,6 @@ struct PlanarConverter {
 struct PackedConverter {
     std::byte* line;
     Levels levels;
-    bool streaming;
 
     explicit PackedConverter(const LineSide& side);
 

@@ -67,8 +67,7 @@ uint32_t lineJob(void* context, uint32_t /*threadIndex*/, uint32_t srcRow, uint3
     const ColorConvAdjustmentParam& param = stripe.param;
     const uint32_t dstRow = param.flip_v ? stripe.rows - 1 - srcRow : srcRow;
     const typename Writer::Converter out(LineSide{getLine<Writer::kFormat>(stripe.dst, stripe.width, dstRow),
-                                                  param.out_black, param.out_white, param.rgb2yuv_matrix33,
-                                                  stripe.streaming});
+                                                  param.out_black, param.out_white, param.rgb2yuv_matrix33});
     if (dstRow < stripe.validBegin || dstRow >= stripe.validEnd) {
         Writer::fillBlack(out, stripe.width);
         return 0;

@@ -1,7 +1,6 @@
 #include "colorconv/kernels/writers.h"
 
 #include "colorconv/kernels/half_float.h"
-#include "pipeline/aligned_buffer.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -17,22 +16,19 @@ using V210Unit = std::array<uint32_t, 4>;
 constexpr uint32_t kOpaque8 = 0xFF000000;
 constexpr uint16_t kOpaque16 = UINT16_MAX;
 
-/// Stores 16 bytes, past the caches if `streaming` and it can: no one here reads them again.
+/// Stores 16 bytes through the caches: writing past them was no faster on one thread, and slower on several.
 template <class Vector>
-TALVO_PLEXA_INLINE void store(bool streaming, void* address, Vector vector)
+TALVO_PLEXA_INLINE void store(void* address, Vector vector)
 {
-    if (streaming && isAligned(address, sizeof vector))
-        _mm_stream_si128(static_cast<__m128i*>(address), __m128i(vector));
-    else
-        _mm_storeu_si128(static_cast<__m128i*>(address), __m128i(vector));
+    _mm_storeu_si128(static_cast<__m128i*>(address), __m128i(vector));
 }
 
 /// Consecutive vectors.
 template <class... Vectors>
-TALVO_PLEXA_INLINE void storeAll(bool streaming, void* address, Vectors... vectors)
+TALVO_PLEXA_INLINE void storeAll(void* address, Vectors... vectors)
 {
     auto* next = static_cast<std::byte*>(address);
-    ((store(streaming, next, vectors), next += sizeof vectors), ...);
+    ((store(next, vectors), next += sizeof vectors), ...);
 }
 
 /// Calls `write(out, x, blocks)` for every `Blocks` blocks. `out` is a copy, so that its constants can stay in
@@ -124,8 +120,8 @@ TALVO_PLEXA_INLINE void storeRgbU16Packed8(const PackedConverter& out, size_t x,
     const auto closeUp = [](__m128i pair) { return _mm_move_epi64(pair) | _mm_slli_si128(_mm_srli_si128(pair, 8), 6); };
     const auto front = encodeRgba64(out, group[0], 0), back = encodeRgba64(out, group[1], 0);
     const __m128i a = closeUp(front[0]), b = closeUp(front[1]), c = closeUp(back[0]), d = closeUp(back[1]);
-    storeAll(out.streaming, out.units<Rgb48>() + x, a | _mm_slli_si128(b, 12),
-             _mm_srli_si128(b, 4) | _mm_slli_si128(c, 8), _mm_srli_si128(c, 8) | _mm_slli_si128(d, 4));
+    storeAll(out.units<Rgb48>() + x, a | _mm_slli_si128(b, 12), _mm_srli_si128(b, 4) | _mm_slli_si128(c, 8),
+             _mm_srli_si128(c, 8) | _mm_slli_si128(d, 4));
 }
 
 template <class Converter, class Encode>
@@ -134,7 +130,7 @@ TALVO_PLEXA_INLINE void writePlanes16(const Converter& out, uint32_t x, ConstPix
     writeBlocks<2>(out, x, run, [&](const Converter& line, size_t at, const PixelBlock* group) {
         const Rgb<Word4> front = encode(line, group[0]), back = encode(line, group[1]);
         for (int c = 0; c < 3; ++c)
-            store(line.streaming, line.template samples<uint16_t>(c) + at, packSamples(front[c], back[c]));
+            store(line.template samples<uint16_t>(c) + at, packSamples(front[c], back[c]));
     });
 }
 
@@ -149,7 +145,7 @@ template <int RedByte>
 void writeRun8(const PackedConverter& out, uint32_t x, ConstPixelRun run)
 {
     writeBlocks<1>(out, x, run, [](const PackedConverter& line, size_t at, const PixelBlock* block) {
-        store(line.streaming, line.units<uint32_t>() + at, encodeRgba8<RedByte>(line.levels, *block));
+        store(line.units<uint32_t>() + at, encodeRgba8<RedByte>(line.levels, *block));
     });
 }
 
@@ -167,7 +163,7 @@ void writeRgbF32(const PlanarConverter& out, uint32_t x, ConstPixelRun run)
 {
     writeBlocks<2>(out, x, run, [](const PlanarConverter& line, size_t at, const PixelBlock* group) {
         for (int c = 0; c < 3; ++c)
-            storeAll(line.streaming, line.samples<float>(c) + at, group[0][c], group[1][c]);
+            storeAll(line.samples<float>(c) + at, group[0][c], group[1][c]);
     });
 }
 
@@ -211,7 +207,7 @@ void writeRgbaU16Packed(const PackedConverter& out, uint32_t x, ConstPixelRun ru
 {
     writeBlocks<1>(out, x, run, [](const PackedConverter& line, size_t at, const PixelBlock* block) {
         const auto [front, back] = encodeRgba64(line, *block, kOpaque16);
-        storeAll(line.streaming, line.units<Rgba64>() + at, front, back);
+        storeAll(line.units<Rgba64>() + at, front, back);
     });
 }
 
@@ -246,7 +242,7 @@ void writeBgraF32(const PackedConverter& out, uint32_t x, ConstPixelRun run)
     writeBlocks<1>(out, x, run, [](const PackedConverter& line, size_t at, const PixelBlock* block) {
         std::array rows = {(*block)[2], (*block)[1], (*block)[0], SseLanes::splat(1.0f)};
         _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
-        storeAll(line.streaming, line.units<Bgra128>() + at, rows[0], rows[1], rows[2], rows[3]);
+        storeAll(line.units<Bgra128>() + at, rows[0], rows[1], rows[2], rows[3]);
     });
 }
 
@@ -272,12 +268,11 @@ void writeYuv422U16(const Yuv422Converter& out, uint32_t x, ConstPixelRun run)
     const size_t lastGroup = x + run.size() * kBlockPixels - kGroupPixels;
     writeBlocks<2>(out, x, run, [&](const Yuv422Converter& line, size_t at, const PixelBlock* group) {
         const Rgb<Word4> front = encodeYCbCr(line, group[0]), back = encodeYCbCr(line, group[1]);
-        store(line.streaming, line.samples<uint16_t>(0) + at, packSamples(front[0], back[0]));
+        store(line.samples<uint16_t>(0) + at, packSamples(front[0], back[0]));
         for (int c = 1; c < 3; ++c) {
             const auto chroma = Word4(SseLanes::evens(Float4(front[c]), Float4(back[c])));
             if (at % (2 * kGroupPixels) != 0)
-                store(line.streaming, line.samples<uint16_t>(c) + (at - kGroupPixels) / 2,
-                      packSamples(held[c], chroma));
+                store(line.samples<uint16_t>(c) + (at - kGroupPixels) / 2, packSamples(held[c], chroma));
             else if (at == lastGroup)
                 _mm_storeu_si64(line.samples<uint16_t>(c) + at / 2, packSamples(chroma, chroma));
             held[c] = chroma;
@@ -305,7 +300,7 @@ void writeV210(const V210Converter& out, uint32_t x, ConstPixelRun run)
         const auto [y0, cb0, cr0] = getCodes(0);
         const auto [y1, cb1, cr1] = getCodes(1);
         const auto [y2, cb2, cr2] = getCodes(2);
-        storeAll(line.streaming, line.samples<V210Unit>(0) + at / kV210UnitPixels,
+        storeAll(line.samples<V210Unit>(0) + at / kV210UnitPixels,
                  packUnit(pickLanes<0, 1, 2, 0>(cb0, y0, cr0, y1), pickLanes<0, 2, 3, 0>(y0, cb0, y0, cr1),
                           pickLanes<0, 2, 0, 1>(cr0, y0, cb1, y1)),
                  packUnit(pickLanes<2, 3, 0, 2>(cb1, y1, cr2, y2), pickLanes<2, 0, 1, 2>(y1, cb2, y2, cr2),
@@ -317,7 +312,7 @@ void writeR210(const PackedConverter& out, uint32_t x, ConstPixelRun run)
 {
     writeBlocks<1>(out, x, run, [](const PackedConverter& line, size_t at, const PixelBlock* block) {
         const auto [r, g, b] = perChannel([&](int c) { return quantize10(line.levels.toCode((*block)[c])); });
-        store(line.streaming, line.units<uint32_t>() + at, swapBytes(r << 20 | g << 10 | b));
+        store(line.units<uint32_t>() + at, swapBytes(r << 20 | g << 10 | b));
     });
 }
 

@@ -2,8 +2,7 @@
 // to fill `width` pixels with super black: code 0 whatever the levels, opaque alpha and neutral chroma.
 //
 // Integer codes are clamped while still floats, and NaN gives 0. Runs round to nearest with ties to even, and single
-// pixels round halves up, as do all 8-bit codes. Runs use streaming stores where the stripe asks for them and the line
-// is 16-byte aligned.
+// pixels round halves up, as do all 8-bit codes.
 #pragma once
 
 #include "colorconv/kernels/converters.h"

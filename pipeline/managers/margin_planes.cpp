@@ -2,6 +2,7 @@
 
 #include "kernels/margins.cl.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace talvo_plexa {
@@ -25,8 +26,13 @@ ModuleStatus MarginPlanes::allocate(const BufferManagerParam& param, const PerPl
         view_.desc.plane[p].size = static_cast<uint32_t>(planeBytes[p]);
         view_.planes[p].address = storage_[p].address();
     }
-    if (!isOpenCL(param.desc.bufferType))
+    if (!isOpenCL(param.desc.bufferType)) {
+        // Margins are tens of rows that other cores wrote: too much for the producer's thread alone.
+        constexpr uint32_t kChunkBytes = 32 << 10;
+        if (hostWorkers_.create<&MarginPlanes::fillChunk>(this, std::max(param.threads, 1u), kChunkBytes) != 0)
+            return error.fail(Failed, "Failed to start worker threads");
         return Ok;
+    }
     resource_ = *param.clResource;
     return createKernels(error);
 }
@@ -52,6 +58,7 @@ ModuleStatus MarginPlanes::release(ErrorText& error)
     for (PlaneStorage& plane : storage_)
         keepFirstFailure(status, plane.release(error));
     view_ = {};
+    hostWorkers_.terminate();
 
     cl_int codes = CL_SUCCESS;
     for (KernelPair* kernels : {&image_, &words_, &bytes_})
@@ -87,10 +94,8 @@ ModuleStatus MarginPlanes::clear(uint32_t plane, uint32_t offset, uint32_t bytes
 {
     if (bytes == 0)
         return Ok;
-    if (view_.getBufferType() == BufferType::Host) {
-        std::memset(view_.hostData(plane) + offset, 0, bytes);
-        return Ok;
-    }
+    if (view_.getBufferType() == BufferType::Host)
+        return fillOnHost(nullptr, view_.hostData(plane) + offset, bytes, error);
     const Launch plan = planLaunch(offset, bytes);
     return launch(error, plan.kernels.clear, plan.items, view_.clMemory(plane), offset / plan.unitBytes);
 }
@@ -99,13 +104,29 @@ ModuleStatus MarginPlanes::copy(uint32_t plane, uint32_t from, uint32_t to, uint
 {
     if (bytes == 0)
         return Ok;
-    if (view_.getBufferType() == BufferType::Host) {
-        std::memcpy(view_.hostData(plane) + to, view_.hostData(plane) + from, bytes);
-        return Ok;
-    }
+    if (view_.getBufferType() == BufferType::Host)
+        return fillOnHost(view_.hostData(plane) + from, view_.hostData(plane) + to, bytes, error);
     const Launch plan = planLaunch(from | to, bytes);
     const cl_mem memory = view_.clMemory(plane);
     return launch(error, plan.kernels.copy, plan.items, memory, from / plan.unitBytes, memory, to / plan.unitBytes);
+}
+
+ModuleStatus MarginPlanes::fillOnHost(const std::byte* from, std::byte* to, uint32_t bytes, ErrorText& error)
+{
+    hostFrom_ = from;
+    hostTo_ = to;
+    // A pool that has lost its workers would report success without a byte written.
+    if (hostWorkers_.workerCount() == 0 || hostWorkers_.run(bytes) != 0)
+        return error.fail(Failed, "Failed to run worker threads");
+    return Ok;
+}
+
+void MarginPlanes::fillChunk(uint32_t, uint32_t first, uint32_t count) const
+{
+    if (hostFrom_)
+        std::memcpy(hostTo_ + first, hostFrom_ + first, count);
+    else
+        std::memset(hostTo_ + first, 0, count);
 }
 
 } // namespace talvo_plexa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "opencl/kernel.h"
+#include "pipeline/cpu_threads.h"
 #include "pipeline/managers/plane_storage.h"
 
 namespace talvo_plexa {
@@ -9,7 +10,7 @@ namespace talvo_plexa {
 uint64_t getMarginBytes(const BufferManagerParam& param, uint32_t plane);
 
 /// One allocation per plane, in which regions can be cleared and copied wherever it lives. OpenCL work goes to the
-/// main queue. Offsets and sizes are in bytes, and whole rows.
+/// main queue; in host memory the workers of the chain share it. Offsets and sizes are in bytes, and whole rows.
 class MarginPlanes {
 public:
     ModuleStatus allocate(const BufferManagerParam& param, const PerPlane<uint64_t>& planeBytes, ErrorText& error);
@@ -33,6 +34,10 @@ private:
         WorkSize items;
     };
 
+    /// Copies from `hostFrom_`, or clears where that is null.
+    void fillChunk(uint32_t threadIndex, uint32_t first, uint32_t count) const;
+    ModuleStatus fillOnHost(const std::byte* from, std::byte* to, uint32_t bytes, ErrorText& error);
+
     ModuleStatus createKernels(ErrorText& error);
     Launch planLaunch(uint32_t offsetBits, uint32_t bytes) const;
     template <class... Args>
@@ -40,6 +45,9 @@ private:
 
     PerPlane<PlaneStorage> storage_;
     MarginVideoBuffer view_;
+    CpuThreads hostWorkers_;
+    const std::byte* hostFrom_ = nullptr;
+    std::byte* hostTo_ = nullptr;
     ClResource resource_;
     ClProgram program_;
     KernelPair image_, words_, bytes_;

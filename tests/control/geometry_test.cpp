@@ -1,6 +1,7 @@
 #include "control/chain_rules.h"
 #include "control/resize_patterns.h"
 #include "control/resolution.h"
+#include "pipeline/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -112,12 +113,17 @@ TEST(Geometry, DecodeLevelAndFixedPattern)
     }
 }
 
-TEST(Geometry, StripesShrinkToSmallPicturesAndGrowWithTheShift)
+TEST(Geometry, StripesShrinkToSmallPicturesAndGrowWithTheShiftAndManyThreads)
 {
-    const auto lines = [](uint32_t type, uint32_t resolution, uint32_t processMode, bool onDevice) {
+    const auto paramOf = [](uint32_t type, uint32_t resolution, uint32_t processMode, bool onDevice, uint32_t threads) {
         PlexaParam param = makePlexaParam(PlexaControl5{processMode, type, resolution}, nullptr, nullptr);
         param.device = onDevice ? reinterpret_cast<cl_device_id>(&param) : nullptr;
-        return getLinesPerUnit(param);
+        param.number_of_threads = threads;
+        return param;
+    };
+    const auto lines = [&](uint32_t type, uint32_t resolution, uint32_t processMode, bool onDevice,
+                           uint32_t threads = 1) {
+        return getLinesPerUnit(paramOf(type, resolution, processMode, onDevice, threads));
     };
     EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 1, false), 64u);
     EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 1, true), 256u);
@@ -126,6 +132,15 @@ TEST(Geometry, StripesShrinkToSmallPicturesAndGrowWithTheShift)
     EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 0x02000001, false), 256u);
     EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 0x716D7463, false), 256u); // Its high bits are no shift,
     EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 0x01007463, false), 512u); // but those of the short form are.
+
+    // Many workers take taller stripes on the host, where the picture has the rows; a few workers do not.
+    EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 1, false, 2), 64u);
+    if (getLogicalProcessorCount() >= 8) {
+        EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 1, false, 8), 128u);
+        EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 0x02000001, false, 8), 512u);
+        EXPECT_EQ(lines(628, OUTPUT_REZ_SIXTEENTH, 1, false, 8), 64u);
+        EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 1, true, 8), 256u);
+    }
 }
 
 } // namespace

@@ -97,6 +97,17 @@ TEST_P(Chain, MarginsHoldNeighboursOrZeros)
     }
 }
 
+TEST(Executor, WorkersShareTheCopyOfWideMargins)
+{
+    // On the host, margins of several chunks, the last of them partial, over several laps of the ring.
+    for (const int32_t rows : {-11, 11}) {
+        const Picture input = noisy(VideoFormat::RgbU16, 3001, 100);
+        TestChain chain(input, {.stripeRows = 16, .threads = 5});
+        chain.add("Shift", makeModule<ShiftModule>(), Host, Host, ShiftParam{rows});
+        ASSERT_EQ(chain.run(input), shifted(input, rows)) << rows << " rows";
+    }
+}
+
 TEST_P(Chain, DelayedStripesDrainAndBypassedModulesAreSkipped)
 {
     const Picture input = noisy(VideoFormat::RgbaF32, 5, 50);
