@@ -2,7 +2,6 @@
 #include "bench/throughput.h"
 #include "resize/bicubic.h"
 #include "resize/box_filter.h"
-#include "resize/to_rgba_float.h"
 #include "tests/support/test_chain.h"
 
 namespace talvo_plexa::bench {
@@ -13,27 +12,41 @@ using test::TestChain;
 
 constexpr uint32_t kLinesPerChunk = 4;
 
+/// As the library's chains: taller stripes for many workers.
+uint32_t stripeRows(uint32_t threads)
+{
+    return threads >= 6 ? 128 : 64;
+}
+
 template <class AddModules>
 void measureChain(benchmark::State& state, uint32_t width, uint32_t height, AddModules addModules)
 {
     Picture input(VideoFormat::RgbF32, width, height), output;
     input.fillWithNoise<float>(0, 1);
-    TestChain chain(input, {.copyInput = false});
+    TestChain chain(input, {.stripeRows = stripeRows(threadCount(state)), .copyInput = false});
     addModules(chain);
     measureFrames(state, double{1} * width * height, [&] { return chain.run(input, output) == ModuleStatus::Ok; });
 }
 
+/// The bicubic as the host's chains have it: reading the planes, one row at a time.
 void bicubic(benchmark::State& state, uint32_t width, uint32_t height, uint32_t dstWidth, uint32_t dstHeight)
 {
-    const uint32_t threads = threadCount(state);
     const FloatRect from{0, 0, static_cast<float>(width), static_cast<float>(height)};
     const FloatRect to{0, 0, static_cast<float>(dstWidth), static_cast<float>(dstHeight)};
     measureChain(state, width, height, [&](TestChain& chain) {
-        chain.add("ToRgbaFloat", createToRgbaFloat(), BufferType::Host,
-                  ToRgbaFloatParam{0, 0, threads, kLinesPerChunk});
         chain.add("ResizerBC", createBicubic(), BufferType::Host,
-                  BicubicParam{-0.5f, width, height, roundRect(from), from, dstWidth, dstHeight, roundRect(to), to,
-                               threads, kLinesPerChunk});
+                  BicubicParam{.coef = -0.5f,
+                               .srcWidth = width,
+                               .srcHeight = height,
+                               .srcRect = roundRect(from),
+                               .srcRectF = from,
+                               .dstWidth = dstWidth,
+                               .dstHeight = dstHeight,
+                               .dstRect = roundRect(to),
+                               .dstRectF = to,
+                               .threads = threadCount(state),
+                               .linesPerChunk = 1,
+                               .readsPlanes = true});
     });
 }
 BENCHMARK_CAPTURE(bicubic, 6048x3192_to_4096x2160, 6048, 3192, 4096, 2160)->Apply(oneAndEightThreads);

@@ -88,15 +88,16 @@ int ChainBuilder::addBoxFilter(Size& frame, ResizeRects& rects)
 int ChainBuilder::addBicubic(Size frame, const ResizeRects& rects)
 {
     const BufferType type = param_.deviceBufferType();
+    const bool rescales = !isSameIntegralRect(rects.source, rects.dest);
+    const auto [black, white] = param_.inputLevels();
     BufferType sourceType = type;
-    if (!isSameIntegralRect(rects.source, rects.dest)) {
-        if (param_.device)
-            sourceType = BufferType::ClImage;
-        // Its rows are alike and cheap, and a stripe has few of them for many workers: they go one at a time.
-        const auto [black, white] = param_.inputLevels();
+    if (rescales && param_.device) {
+        // The device samples an image of RGBA pixels; the host reads the planes themselves.
+        sourceType = BufferType::ClImage;
         TALVO_PLEXA_CHECK(add("ToRgbaFloat", createToRgbaFloat(), type, sourceType,
                               ToRgbaFloatParam{black, white, param_.threadCount(), 1}));
     }
+    // On the host a stripe has few rows for many workers, and rows alike in cost: they go one at a time.
     const BicubicParam block{.coef = kCatmullRom,
                              .srcWidth = frame.width,
                              .srcHeight = frame.height,
@@ -107,7 +108,10 @@ int ChainBuilder::addBicubic(Size frame, const ResizeRects& rects)
                              .dstRect = roundRect(rects.dest),
                              .dstRectF = rects.dest,
                              .threads = param_.threadCount(),
-                             .linesPerChunk = kRowsPerChunk};
+                             .linesPerChunk = 1,
+                             .readsPlanes = rescales && !param_.device,
+                             .black = black,
+                             .white = white};
     return add("ResizerBC", createBicubic(), sourceType, type, block);
 }
 

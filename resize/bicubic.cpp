@@ -19,7 +19,11 @@ public:
         TALVO_PLEXA_TRY(checkParam(*common, geometry));
 
         *info = {.desc = *describeOutput(*common, geometry)};
-        if (!geometry.isCrop()) {
+        if (geometry.isCrop())
+            return ModuleStatus::Ok;
+        if (readsInPlace(*common)) {
+            info->heldInputBuffers = BicubicCpu::heldStripes(getStripeRows(common->srcDesc));
+        } else {
             info->heldInputBuffers = 1;
             info->inputManagerType = BufferManagerType::Margin;
             info->inputMarginRows.fill(geometry.marginRows());
@@ -46,6 +50,8 @@ public:
         const uint32_t rows = inPicture ? countPictureRows(srcLines) : countBarRows();
         dst->setStripe(dstLinesDone_, rows, dstLinesDone_ + rows >= geometry_.param().dstHeight);
         TALVO_PLEXA_TRY(inPicture ? dispatch(queue, *src, *dst) : clearStripe(queue, *dst));
+        if (src && inPlace_)
+            cpu_.holdRows(*src, srcLinesDone_);
 
         srcLinesDone_ = srcLines;
         dstLinesDone_ += rows;
@@ -54,11 +60,21 @@ public:
     }
 
 private:
+    /// A rescaling on the host reads its source stripes where they lie; the device's reads a margin ring.
+    static bool readsInPlace(const CommonParam& common) { return common.srcDesc.bufferType == BufferType::Host; }
+
+    static uint32_t maxLinesPerCall(const CommonParam& common, const BicubicGeometry& geometry)
+    {
+        const uint32_t stripeRows = getStripeRows(common.srcDesc);
+        return !geometry.isCrop() && readsInPlace(common) ? geometry.maxLinesPerCallInPlace(stripeRows)
+                                                          : geometry.maxLinesPerCall(stripeRows);
+    }
+
     static std::optional<VideoBufferDesc> describeOutput(const CommonParam& common, const BicubicGeometry& geometry)
     {
         const VideoFormat format = geometry.isCrop() ? common.srcDesc.format : VideoFormat::RgbF32;
         return describeStripes(format, common.dstBufferType, geometry.param().dstWidth, geometry.param().dstHeight,
-                               geometry.maxLinesPerCall(getStripeRows(common.srcDesc)));
+                               maxLinesPerCall(common, geometry));
     }
 
     ModuleStatus checkParam(const CommonParam& common, const BicubicGeometry& geometry)
@@ -66,7 +82,8 @@ private:
         const BicubicParam& param = geometry.param();
         const VideoFormat format = common.srcDesc.format;
         const bool isPlanar = format == VideoFormat::RgbF32 || format == VideoFormat::RgbU16;
-        if (geometry.isCrop() ? !isPlanar : format != VideoFormat::RgbaF32)
+        const bool readsPlanes = geometry.isCrop() || (param.readsPlanes && readsInPlace(common));
+        if (readsPlanes ? !isPlanar : format != VideoFormat::RgbaF32)
             return fail(ModuleStatus::InvalidParameter, "Src format not supported");
 
         for (uint32_t p = 0; p < kMaxPlanes; ++p) {
@@ -108,7 +125,8 @@ private:
     ModuleStatus configure(const CommonParam& common, const void* moduleParam) override
     {
         geometry_ = BicubicGeometry(*static_cast<const BicubicParam*>(moduleParam));
-        maxLinesPerCall_ = geometry_.maxLinesPerCall(getStripeRows(common.srcDesc));
+        inPlace_ = !geometry_.isCrop() && readsInPlace(common);
+        maxLinesPerCall_ = maxLinesPerCall(common, geometry_);
         return checkParam(common, geometry_);
     }
 
@@ -125,7 +143,10 @@ private:
     {
         const uint32_t most = std::min(geometry_.areaBottom() - dstLinesDone_, maxLinesPerCall_);
         uint32_t rows = 0;
-        while (rows < most && geometry_.isRowDue(dstLinesDone_ + rows, srcLines))
+        const auto isDue = [&](uint32_t row) {
+            return inPlace_ ? geometry_.isRowDueInPlace(row, srcLines) : geometry_.isRowDue(row, srcLines);
+        };
+        while (rows < most && isDue(dstLinesDone_ + rows))
             ++rows;
         return rows;
     }
@@ -159,6 +180,7 @@ private:
     bool releaseCpu() override { return cpu_.terminate(); }
 
     BicubicGeometry geometry_;
+    bool inPlace_ = false;
     uint32_t maxLinesPerCall_ = 0;
     uint32_t srcLinesDone_ = 0;
     uint32_t dstLinesDone_ = 0;

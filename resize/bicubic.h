@@ -18,10 +18,17 @@ struct BicubicParam {
     FloatRect dstRectF;
     uint32_t threads = 1;
     uint32_t linesPerChunk = 0; ///< Rows that a worker takes at a time; 0 for equal shares.
+    /// On the host, a rescaling may read `RgbU16` or `RgbF32` itself, as if the packing into `RgbaF32` had come first,
+    /// with these levels for 16-bit codes.
+    bool readsPlanes = false;
+    uint32_t black = 0;
+    uint32_t white = 0;
 };
 
 /// When the two rectangles are the same whole pixels in size (`isSameIntegralRect`), crops `RgbU16` or `RgbF32`.
-/// Otherwise rescales `RgbaF32` to `RgbF32` with a Keys cubic, corner onto corner. The rest of the raster is zero.
+/// Otherwise rescales `RgbaF32`, or planes with `readsPlanes` on the host, to `RgbF32` with a Keys cubic, corner onto
+/// corner. The rest of the raster is zero. On the host the rows are read where the source stripes lie, without
+/// margins, so that the first module of a chain may read the caller's planes.
 ModulePtr createBicubic();
 
 } // namespace talvo_plexa

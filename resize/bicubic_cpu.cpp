@@ -1,29 +1,101 @@
 #include "resize/bicubic_cpu.h"
 
+#include "pipeline/arithmetic.h"
+
 #include <cstring>
 
 namespace talvo_plexa {
+namespace {
+
+/// The four rows under the taps, as the row filter takes them.
+template <class Rows>
+Rows toRows(const std::array<PerPlane<const std::byte*>, kCubicTaps>& rows, Levels levels)
+{
+    Rows taken{};
+    for (int32_t tap = 0; tap < kCubicTaps; ++tap) {
+        if constexpr (std::is_same_v<Rows, CubicRows>) {
+            taken[tap] = reinterpret_cast<const float*>(rows[tap][0]);
+        } else {
+            using Sample = std::remove_cvref_t<decltype(*taken.rows[0][0])>;
+            for (uint32_t p = 0; p < kMaxPlanes; ++p)
+                taken.rows[tap][p] = reinterpret_cast<const Sample*>(rows[tap][p]);
+            taken.levels = levels;
+        }
+    }
+    return taken;
+}
+
+} // namespace
 
 bool BicubicCpu::create(VideoFormat inputFormat)
 {
-    const uint32_t threads = geometry_.param().threads, chunk = geometry_.param().linesPerChunk;
-    if (inputFormat == VideoFormat::RgbU16)
-        return pool_.create<cropInt16Lines>(this, threads, chunk) == 0;
-    if (inputFormat == VideoFormat::RgbF32)
-        return pool_.create<cropFloatLines>(this, threads, chunk) == 0;
+    const BicubicParam& param = geometry_.param();
+    const uint32_t threads = param.threads, chunk = param.linesPerChunk;
+    const bool is16Bit = inputFormat == VideoFormat::RgbU16;
+    if (geometry_.isCrop()) {
+        return is16Bit ? pool_.create<cropInt16Lines>(this, threads, chunk) == 0
+                       : pool_.create<cropFloatLines>(this, threads, chunk) == 0;
+    }
+
     rowFilter_.emplace(geometry_);
-    return pool_.create<&BicubicCpu::bicubicLines>(this, threads, chunk) == 0;
+    levels_ = Levels::between(param.black, param.white);
+    if (inputFormat == VideoFormat::RgbaF32) {
+        rowBytes_[0] = size_t{param.srcWidth} * kRgbaChannels * sizeof(float);
+        return pool_.create<&BicubicCpu::rescaleLines<CubicRows>>(this, threads, chunk) == 0;
+    }
+    rowBytes_.fill(size_t{param.srcWidth} * (is16Bit ? sizeof(uint16_t) : sizeof(float)));
+    return is16Bit ? pool_.create<&BicubicCpu::rescaleLines<PlanarCubicRows<uint16_t>>>(this, threads, chunk) == 0
+                   : pool_.create<&BicubicCpu::rescaleLines<PlanarCubicRows<float>>>(this, threads, chunk) == 0;
+}
+
+BicubicCpu::SourceStripe BicubicCpu::stripeOf(const IVideoBuffer& src, uint32_t srcLinesDone)
+{
+    SourceStripe stripe{.srcLinesDone = srcLinesDone, .rows = src.getDataLines(0)};
+    for (uint32_t p = 0; p < getPlaneCount(src.getFormat()); ++p)
+        stripe.first[p] = src.hostData(p);
+    return stripe;
 }
 
 bool BicubicCpu::run(const IVideoBuffer& src, uint32_t srcLinesDone, IVideoBuffer& dst)
 {
-    job_ = {.dst = dst.hostPlanes<std::byte>(),
-            .srcLinesDone = srcLinesDone,
-            .srcRows = src.getDataLines(0),
+    job_ = {.src = stripeOf(src, srcLinesDone),
+            .dst = dst.hostPlanes<std::byte>(),
             .dstLinesDone = dst.getDataLineOffset(0)};
-    for (uint32_t p = 0; p < getPlaneCount(src.getFormat()); ++p)
-        job_.src[p] = src.hostData(p);
     return pool_.run(dst.getDataLines(0)) == 0;
+}
+
+uint32_t BicubicCpu::heldStripes(uint32_t stripeRows)
+{
+    return ceilDiv(BicubicGeometry::kHeldRows, std::max(stripeRows, 1u));
+}
+
+void BicubicCpu::holdRows(const IVideoBuffer& src, uint32_t srcLinesDone)
+{
+    const SourceStripe stripe = stripeOf(src, srcLinesDone);
+    const uint32_t end = srcLinesDone + stripe.rows;
+    std::array<RowAddress, BicubicGeometry::kHeldRows> held{};
+    for (uint32_t i = 0; i < held.size(); ++i) {
+        if (const uint32_t row = end + i; row >= held.size())
+            held[i] = rowAt(stripe, row - static_cast<uint32_t>(held.size()));
+    }
+    heldRows_ = held;
+}
+
+BicubicCpu::RowAddress BicubicCpu::rowAt(const SourceStripe& stripe, uint32_t frameRow) const
+{
+    // The rows due in a stripe never reach further. The clamps only keep a fault within the buffers.
+    constexpr uint32_t kHeld = BicubicGeometry::kHeldRows;
+    if (frameRow < stripe.srcLinesDone) {
+        const uint32_t held = kHeld - std::min(stripe.srcLinesDone - frameRow, kHeld);
+        return heldRows_[held];
+    }
+    const size_t row = std::min(frameRow - stripe.srcLinesDone, std::max(stripe.rows, 1u) - 1);
+    RowAddress address{};
+    for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        if (stripe.first[p])
+            address[p] = stripe.first[p] + row * rowBytes_[p];
+    }
+    return address;
 }
 
 void BicubicCpu::clear(IVideoBuffer& dst)
@@ -43,27 +115,20 @@ Sample* BicubicCpu::prepareRow(uint32_t plane, uint32_t row) const
     return line + area.x;
 }
 
-void BicubicCpu::bicubicLines(uint32_t, uint32_t first, uint32_t count) const
+template <class Rows>
+void BicubicCpu::rescaleLines(uint32_t, uint32_t first, uint32_t count) const
 {
     const BicubicParam& param = geometry_.param();
-    const auto lastRow = static_cast<ptrdiff_t>(param.srcHeight) - 1;
-    const ptrdiff_t margin = geometry_.marginRows();
-    const ptrdiff_t rowFloats = ptrdiff_t{param.srcWidth} * kRgbaChannels;
-    const auto* stripe = reinterpret_cast<const float*>(job_.src[0]);
+    const auto lastRow = static_cast<int32_t>(param.srcHeight) - 1;
     for (uint32_t row = first; row < first + count; ++row) {
         const float position = geometry_.rows().sourcePosition(job_.dstLinesDone + row);
         const CubicTaps taps = getKeysTaps(position, param.srcHeight, param.coef);
 
-        // Beyond the frame its edge rows repeat. The second clamp only acts in frames so tall that a float cannot
-        // tell their rows apart.
-        CubicRows rows;
-        for (int32_t tap = 0; tap < kCubicTaps; ++tap) {
-            const ptrdiff_t frameRow = std::clamp<ptrdiff_t>(taps.centre - kTapsBefore + tap, 0, lastRow);
-            const ptrdiff_t stripeRow =
-                std::clamp<ptrdiff_t>(frameRow - job_.srcLinesDone, -margin, job_.srcRows + margin - 1);
-            rows[tap] = stripe + stripeRow * rowFloats;
-        }
-        rowFilter_->run(rows, taps.weights,
+        // Beyond the frame its edge rows repeat.
+        std::array<RowAddress, kCubicTaps> rows;
+        for (int32_t tap = 0; tap < kCubicTaps; ++tap)
+            rows[tap] = rowAt(job_.src, std::clamp(taps.centre - kTapsBefore + tap, 0, lastRow));
+        rowFilter_->run(toRows<Rows>(rows, levels_), taps.weights,
                         {prepareRow<float>(0, row), prepareRow<float>(1, row), prepareRow<float>(2, row)});
     }
 }
@@ -73,9 +138,9 @@ void BicubicCpu::cropLines(uint32_t, uint32_t first, uint32_t count) const
 {
     const IntRect from = geometry_.croppedArea();
     for (uint32_t p = 0; p < kMaxPlanes; ++p) {
-        const auto* src = reinterpret_cast<const Sample*>(job_.src[p]);
+        const auto* src = reinterpret_cast<const Sample*>(job_.src.first[p]);
         for (uint32_t row = first; row < first + count; ++row) {
-            const size_t srcRow = job_.dstLinesDone + row - geometry_.areaTop() + from.y - job_.srcLinesDone;
+            const size_t srcRow = job_.dstLinesDone + row - geometry_.areaTop() + from.y - job_.src.srcLinesDone;
             std::copy_n(src + srcRow * geometry_.param().srcWidth + from.x, from.width, prepareRow<Sample>(p, row));
         }
     }

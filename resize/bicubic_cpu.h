@@ -7,30 +7,50 @@
 
 namespace talvo_plexa {
 
-/// The bicubic stage on worker threads.
+/// The bicubic stage on worker threads. A rescaling reads its rows where the source stripes lie: the current one,
+/// and the last rows of those before, which the input manager holds back for it.
 class BicubicCpu {
 public:
     explicit BicubicCpu(const BicubicGeometry& geometry) : geometry_(geometry) {}
 
-    /// Planar input is cropped, RGBA rescaled. False when a thread cannot be started.
+    /// Crops planes, or rescales RGBA or planes. False when a thread cannot be started.
     [[nodiscard]] bool create(VideoFormat inputFormat);
     bool terminate() { return pool_.terminate() == 0; }
 
     /// Rescales or crops into the stripe that `dst` declares. `srcLinesDone` is the frame row at which `src` starts.
     bool run(const IVideoBuffer& src, uint32_t srcLinesDone, IVideoBuffer& dst);
 
+    /// Keeps the last rows that a rescaling may read once the next stripe after `src` has come. Called for every
+    /// source stripe, whether or not it gave rows.
+    void holdRows(const IVideoBuffer& src, uint32_t srcLinesDone);
+
+    /// The source stripes that the input manager must keep for `holdRows`.
+    static uint32_t heldStripes(uint32_t stripeRows);
+
     static void clear(IVideoBuffer& dst);
 
 private:
-    struct BicubicJob {
-        PerPlane<const std::byte*> src{};
-        PerPlane<std::byte*> dst{};
+    using RowAddress = PerPlane<const std::byte*>;
+
+    struct SourceStripe {
+        RowAddress first{};
         uint32_t srcLinesDone = 0;
-        uint32_t srcRows = 0;
+        uint32_t rows = 0;
+    };
+
+    struct BicubicJob {
+        SourceStripe src;
+        PerPlane<std::byte*> dst{};
         uint32_t dstLinesDone = 0;
     };
 
-    void bicubicLines(uint32_t threadIndex, uint32_t first, uint32_t count) const;
+    static SourceStripe stripeOf(const IVideoBuffer& src, uint32_t srcLinesDone);
+
+    /// The row `frameRow` of the frame, from `stripe` or from the rows held before it.
+    RowAddress rowAt(const SourceStripe& stripe, uint32_t frameRow) const;
+
+    template <class Rows>
+    void rescaleLines(uint32_t threadIndex, uint32_t first, uint32_t count) const;
 
     template <class Sample>
     void cropLines(uint32_t threadIndex, uint32_t first, uint32_t count) const;
@@ -43,6 +63,10 @@ private:
 
     const BicubicGeometry& geometry_;
     std::optional<BicubicRowFilter> rowFilter_; ///< None for a crop.
+    Levels levels_;
+    PerPlane<size_t> rowBytes_{};
+    /// The frame rows `srcLinesDone - kHeldRows` to `srcLinesDone - 1` of the current stripe, oldest first.
+    std::array<RowAddress, BicubicGeometry::kHeldRows> heldRows_{};
     BicubicJob job_;
     CpuThreads pool_;
 };

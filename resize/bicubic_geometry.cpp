@@ -95,4 +95,16 @@ bool BicubicGeometry::isRowDue(uint32_t dstRow, uint32_t srcLines) const
            position + kTapsAfter + kRoundingRows < lines + marginRows_;
 }
 
+static_assert(BicubicGeometry::kHeldRows == kTapsBefore + kTapsAfter + kRoundingRows);
+
+bool BicubicGeometry::isRowDueInPlace(uint32_t dstRow, uint32_t srcLines) const
+{
+    if (isCrop_ || srcLines >= param_.srcHeight)
+        return isRowDue(dstRow, srcLines);
+    // The row before was not due, so its position lies at most `kHeldRows - 1` above the first row of the stripe,
+    // and so does this one's. Its first tap lies a row further up.
+    const double position = rows_.sourcePosition(dstRow);
+    return param_.srcRectF.y < srcLines && position + kTapsAfter + kRoundingRows < srcLines;
+}
+
 } // namespace talvo_plexa

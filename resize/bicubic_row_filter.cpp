@@ -14,8 +14,10 @@ constexpr uint32_t kLanes = SseLanes::kWidth;
 /// The most source columns under the taps of a tile.
 constexpr int32_t kMaxTileSpan = 64;
 
-constexpr int32_t kCacheLinePixels = kCacheLineBytes / sizeof(SseLanes::Float);
-constexpr size_t kPrefetchBytes = 2048;
+/// The pixels that a blender makes at a time, a cache line of RGBA.
+constexpr int32_t kBlockPixels = kCacheLineBytes / sizeof(SseLanes::Float);
+/// Rows are asked for this far ahead of the blending.
+constexpr size_t kPrefetchPixels = 128;
 
 /// The weighted sum of four pixels, taken in order; `pixel(i)` is where the pixel of tap i lies.
 template <class PixelAt>
@@ -27,6 +29,86 @@ TALVO_PLEXA_INLINE __m128 sampleBicubicRgba(PixelAt pixel, __m128 weights)
     };
     return tap.template operator()<0>() + tap.template operator()<1>() + tap.template operator()<2>() +
            tap.template operator()<3>();
+}
+
+/// Blends four rows of packed RGBA pixels into one.
+class RgbaBlender {
+public:
+    RgbaBlender(const CubicRows& rows, const float* weights) : rows_(rows), weights_(SseLanes::load(weights)) {}
+
+    TALVO_PLEXA_INLINE __m128 pixel(ptrdiff_t column) const
+    {
+        const ptrdiff_t offset = column * kRgbaChannels;
+        return sampleBicubicRgba([&](int tap) { return rows_[tap] + offset; }, weights_);
+    }
+
+    TALVO_PLEXA_INLINE void blendBlock(ptrdiff_t column, float* blended) const
+    {
+        for (const float* row : rows_)
+            prefetch(row + column * kRgbaChannels, kPrefetchPixels * sizeof(__m128));
+        for (int32_t i = 0; i < kBlockPixels; ++i)
+            SseLanes::store(blended + i * kRgbaChannels, pixel(column + i));
+    }
+
+private:
+    CubicRows rows_;
+    __m128 weights_;
+};
+
+/// Blends four rows of three planes into one row of RGBA pixels, which are those that the packed rows would give: the
+/// same products, summed in the same order, and alpha zero.
+template <class Sample>
+class PlanarBlender {
+    static_assert(kBlockPixels == SseLanes::kWidth);
+
+public:
+    PlanarBlender(const PlanarCubicRows<Sample>& rows, const float* weights) : rows_(rows), weights_(weights) {}
+
+    TALVO_PLEXA_INLINE __m128 pixel(ptrdiff_t column) const
+    {
+        return _mm_setr_ps(blend<ScalarLanes>(0, column), blend<ScalarLanes>(1, column), blend<ScalarLanes>(2, column),
+                           0.0f);
+    }
+
+    TALVO_PLEXA_INLINE void blendBlock(ptrdiff_t column, float* blended) const
+    {
+        for (const PerPlane<const Sample*>& row : rows_.rows) {
+            for (const Sample* plane : row)
+                prefetch(plane + column, kPrefetchPixels * sizeof(Sample));
+        }
+        __m128 red = blend<SseLanes>(0, column), green = blend<SseLanes>(1, column);
+        __m128 blue = blend<SseLanes>(2, column), alpha = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(red, green, blue, alpha);
+        SseLanes::store(blended, red);
+        SseLanes::store(blended + kRgbaChannels, green);
+        SseLanes::store(blended + 2 * kRgbaChannels, blue);
+        SseLanes::store(blended + 3 * kRgbaChannels, alpha);
+    }
+
+private:
+    template <class Lanes>
+    TALVO_PLEXA_INLINE typename Lanes::Float blend(uint32_t plane, ptrdiff_t column) const
+    {
+        const auto tap = [&](int32_t index) {
+            return loadNormalised<Lanes>(rows_.rows[index][plane] + column, rows_.levels) *
+                   Lanes::splat(weights_[index]);
+        };
+        return tap(0) + tap(1) + tap(2) + tap(3);
+    }
+
+    const PlanarCubicRows<Sample>& rows_;
+    const float* weights_;
+};
+
+RgbaBlender blenderOf(const CubicRows& rows, const float* weights)
+{
+    return {rows, weights};
+}
+
+template <class Sample>
+PlanarBlender<Sample> blenderOf(const PlanarCubicRows<Sample>& rows, const float* weights)
+{
+    return {rows, weights};
 }
 
 } // namespace
@@ -70,24 +152,30 @@ BicubicRowFilter::BicubicRowFilter(const BicubicGeometry& geometry)
     }
 }
 
-void BicubicRowFilter::run(const CubicRows& rows, const std::array<float, kCubicTaps>& weights,
+template <class Rows>
+void BicubicRowFilter::run(const Rows& rows, const std::array<float, kCubicTaps>& weights,
                            const PerPlane<float*>& dst) const
 {
     alignas(SseLanes::Float) float blended[kMaxTileSpan * kRgbaChannels];
+    const auto blender = blenderOf(rows, weights.data());
     for (const Tile& tile : tiles_) {
-        blendRows(tile, rows, weights.data(), blended);
+        blendRows(tile, blender, blended);
         sampleColumns(tile, blended, dst);
     }
 }
 
-TALVO_PLEXA_INLINE void BicubicRowFilter::blendRows(const Tile& tile, const CubicRows& rows, const float* weights,
-                                                    float* blended) const
+template void BicubicRowFilter::run(const CubicRows&, const std::array<float, kCubicTaps>&,
+                                    const PerPlane<float*>&) const;
+template void BicubicRowFilter::run(const PlanarCubicRows<float>&, const std::array<float, kCubicTaps>&,
+                                    const PerPlane<float*>&) const;
+template void BicubicRowFilter::run(const PlanarCubicRows<uint16_t>&, const std::array<float, kCubicTaps>&,
+                                    const PerPlane<float*>&) const;
+
+template <class Blender>
+TALVO_PLEXA_INLINE void BicubicRowFilter::blendRows(const Tile& tile, const Blender& blender, float* blended) const
 {
-    const __m128 rowWeights = SseLanes::load(weights);
-    const int32_t lastColumn = srcWidth_ - 1;
     const auto blendNext = [&](ptrdiff_t column) {
-        const ptrdiff_t offset = column * kRgbaChannels;
-        SseLanes::store(blended, sampleBicubicRgba([&](int tap) { return rows[tap] + offset; }, rowWeights));
+        SseLanes::store(blended, blender.pixel(column));
         blended += kRgbaChannels;
     };
 
@@ -95,13 +183,11 @@ TALVO_PLEXA_INLINE void BicubicRowFilter::blendRows(const Tile& tile, const Cubi
     int32_t x = tile.firstSource;
     for (; x < 0; ++x)
         blendNext(0);
-    for (const int32_t end = std::min(tile.endSource, srcWidth_); x + kCacheLinePixels <= end; x += kCacheLinePixels) {
-        for (const float* row : rows)
-            prefetch(row + ptrdiff_t{x} * kRgbaChannels, kPrefetchBytes);
-        for (int32_t i = 0; i < kCacheLinePixels; ++i)
-            blendNext(x + i);
+    for (const int32_t end = std::min(tile.endSource, srcWidth_); x + kBlockPixels <= end; x += kBlockPixels) {
+        blender.blendBlock(x, blended);
+        blended += kBlockPixels * kRgbaChannels;
     }
-    for (const int32_t end = tile.endSource; x < end; ++x)
+    for (const int32_t end = tile.endSource, lastColumn = srcWidth_ - 1; x < end; ++x)
         blendNext(std::min(x, lastColumn));
 }
 

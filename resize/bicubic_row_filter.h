@@ -2,6 +2,7 @@
 #pragma once
 
 #include "resize/bicubic_geometry.h"
+#include "resize/levels.h"
 
 #include <vector>
 
@@ -10,9 +11,16 @@ namespace talvo_plexa {
 /// An RGBA pixel is one SSE vector.
 constexpr int32_t kRgbaChannels = 4;
 
-/// The four source rows under a cubic's taps, top to bottom. Beyond the frame they repeat its edge, so they need not
-/// lie evenly apart.
+/// The four source rows under a cubic's taps, top to bottom, of packed RGBA floats. Beyond the frame they repeat its
+/// edge, so they need not lie evenly apart.
 using CubicRows = std::array<const float*, kCubicTaps>;
+
+/// The same rows as three planes, whose samples `levels` takes to floats as the packing into RGBA would.
+template <class Sample>
+struct PlanarCubicRows {
+    std::array<PerPlane<const Sample*>, kCubicTaps> rows{};
+    Levels levels;
+};
 
 struct CubicTaps {
     int32_t centre = 0; ///< The sample that the position falls in, which may lie up to two beyond the frame.
@@ -29,8 +37,10 @@ class BicubicRowFilter {
 public:
     explicit BicubicRowFilter(const BicubicGeometry& geometry);
 
-    /// `rows` are RGBA rows of the frame, which get `weights`; `dst` is the rectangle's left edge.
-    void run(const CubicRows& rows, const std::array<float, kCubicTaps>& weights, const PerPlane<float*>& dst) const;
+    /// `rows` are rows of the frame, `CubicRows` or `PlanarCubicRows`, which get `weights`; `dst` is the rectangle's
+    /// left edge. Either kind of row gives the same bits.
+    template <class Rows>
+    void run(const Rows& rows, const std::array<float, kCubicTaps>& weights, const PerPlane<float*>& dst) const;
 
 private:
     struct Tile {
@@ -38,7 +48,8 @@ private:
         int32_t firstSource, endSource;  ///< The columns under their taps, which may lie beyond the frame.
     };
 
-    void blendRows(const Tile& tile, const CubicRows& rows, const float* weights, float* blended) const;
+    template <class Blender>
+    void blendRows(const Tile& tile, const Blender& blender, float* blended) const;
     void sampleColumns(const Tile& tile, const float* blended, const PerPlane<float*>& dst) const;
 
     int32_t srcWidth_;

@@ -6,6 +6,7 @@
 #include "pipeline/filter_module.h"
 #include "pipeline/lanes.h"
 #include "pipeline/prefetch.h"
+#include "resize/levels.h"
 
 namespace talvo_plexa {
 namespace {
@@ -14,21 +15,6 @@ constexpr size_t kChannels = 4;
 
 /// The packing only waits for memory, so it asks for its pixels this far ahead, on both sides.
 constexpr size_t kPrefetchPixels = 256;
-
-/// Takes a 16-bit code to a float that is 0 at black and 1 at white.
-struct Levels {
-    float black = 0;
-    float inverseRange = 1;
-};
-
-template <class Lanes, class Sample>
-TALVO_PLEXA_INLINE typename Lanes::Float loadNormalised(const Sample* src, Levels levels)
-{
-    if constexpr (std::is_same_v<Sample, float>)
-        return Lanes::load(src);
-    else
-        return (Lanes::load(src) - Lanes::splat(levels.black)) * Lanes::splat(levels.inverseRange);
-}
 
 template <class Sample>
 void packPixels(const Sample* red, const Sample* green, const Sample* blue, float* dst, size_t count, Levels levels)
@@ -123,8 +109,7 @@ private:
         param_ = *static_cast<const ToRgbaFloatParam*>(moduleParam);
         is16Bit_ = common.srcDesc.format == VideoFormat::RgbU16;
         outputType_ = common.dstBufferType;
-        const auto black = static_cast<float>(param_.black);
-        levels_ = {black, 1.0f / (static_cast<float>(param_.white) - black)};
+        levels_ = Levels::between(param_.black, param_.white);
         return checkCommonParam(common);
     }
 

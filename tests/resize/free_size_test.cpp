@@ -228,6 +228,48 @@ TEST_P(FreeSize, SixteenBitCodesAreNormalisedWithoutClamping)
     expectLaunched("kernel_convRgbU16ToRgbaFloatCL");
 }
 
+/// On the host the bicubic reads planes itself, also the caller's, and holds the rows of earlier stripes that its taps
+/// reach: across several stripes when they are short.
+TEST(FreeSizeOnTheHost, PlanesGiveTheBitsOfPackedPixels)
+{
+    const Placement placements[] = {
+        {"fractional rectangles with bars", 50, 90, {3.5f, 20.25f, 40, 45.5f}, 37, 80, {2.4f, 30.5f, 30.3f, 21}},
+        {"enlargement beyond the ratio of the heights", 5, 34, {0, 0, 5, 34}, 9, 150, {0, 0, 9, 150}},
+        {"taps beyond a stripe", 9, 300, {0, 0, 9, 300}, 3, 7, {0, 0, 3, 7}},
+        {"many tiles across", 331, 9, {0, 0, 331, 9}, 227, 6, {0, 0, 227, 6}},
+        {"rectangle beyond the frame", 30, 20, {-2.5f, -3, 35, 26.5f}, 41, 29, {0, 0, 41, 29}},
+    };
+    constexpr uint32_t kBlack = 512, kWhite = 60000;
+    for (const Placement& p : placements) {
+        for (const VideoFormat format : {RgbF32, RgbU16}) {
+            SCOPED_TRACE(std::string(p.name) + (format == RgbU16 ? ", 16-bit" : ", float"));
+            Picture input(format, p.srcWidth, p.srcHeight);
+            if (format == RgbU16)
+                input.fillWithNoise<uint16_t>(0, 65536);
+            else
+                input.fillWithNoise<float>(-0.25, 1.25);
+
+            TestChain packing(input, {.stripeRows = 16});
+            packing.add("ToRgbaFloat", createToRgbaFloat(), Host, ToRgbaFloatParam{kBlack, kWhite, 1, 4});
+            packing.add("ResizerBC", createBicubic(), Host, p.param());
+            addLastStage(packing, Host);
+            const Picture packed = packing.run(input);
+
+            for (const auto& [stripeRows, threads] : {std::pair{1u, 1u}, {3u, 2u}, {16u, 3u}, {64u, 5u}}) {
+                BicubicParam param = p.param(threads);
+                param.linesPerChunk = 1;
+                param.readsPlanes = true;
+                param.black = kBlack;
+                param.white = kWhite;
+                TestChain chain(input, {.stripeRows = stripeRows, .copyInput = false});
+                chain.add("ResizerBC", createBicubic(), Host, param);
+                addLastStage(chain, Host);
+                EXPECT_EQ(chain.run(input), packed) << stripeRows << " rows";
+            }
+        }
+    }
+}
+
 template <class Sample>
 void expectExactCrops(VideoFormat format, BufferType type)
 {
