@@ -72,9 +72,12 @@ public:
 
     TALVO_PLEXA_INLINE void blendBlock(ptrdiff_t column, float* blended) const
     {
-        for (const PerPlane<const Sample*>& row : rows_.rows) {
-            for (const Sample* plane : row)
-                prefetch(plane + column, kPrefetchPixels * sizeof(Sample));
+        // Once for each cache line of the planes.
+        if (column % (kCacheLineBytes / sizeof(Sample)) < kBlockPixels) {
+            for (const PerPlane<const Sample*>& row : rows_.rows) {
+                for (const Sample* plane : row)
+                    prefetch(plane + column, kPrefetchPixels * sizeof(Sample));
+            }
         }
         __m128 red = blend<SseLanes>(0, column), green = blend<SseLanes>(1, column);
         __m128 blue = blend<SseLanes>(2, column), alpha = _mm_setzero_ps();
