@@ -59,6 +59,8 @@ public:
         return ModuleStatus::Ok;
     }
 
+    InstructionSet instructionSet() const { return cpu_.instructionSet(); }
+
 private:
     /// A rescaling on the host reads its source stripes where they lie; the device's reads a margin ring.
     static bool readsInPlace(const CommonParam& common) { return common.srcDesc.bufferType == BufferType::Host; }
@@ -193,6 +195,11 @@ private:
 ModulePtr createBicubic()
 {
     return makeModule<Bicubic>();
+}
+
+InstructionSet getBicubicInstructionSet(const ICoreModule& bicubic)
+{
+    return dynamic_cast<const Bicubic&>(bicubic).instructionSet();
 }
 
 } // namespace talvo_plexa

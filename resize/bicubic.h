@@ -1,6 +1,7 @@
 // Puts a rectangle of the source frame onto a rectangle of a raster of any size.
 #pragma once
 
+#include "pipeline/cpu_features.h"
 #include "pipeline/module.h"
 #include "pipeline/rect.h"
 
@@ -30,5 +31,9 @@ struct BicubicParam {
 /// corner. The rest of the raster is zero. On the host the rows are read where the source stripes lie, without
 /// margins, so that the first module of a chain may read the caller's planes.
 ModulePtr createBicubic();
+
+/// What an initialised bicubic on the host blends planes with: AVX where the processor has it, otherwise SSE2, which
+/// also serves RGBA pixels and crops.
+InstructionSet getBicubicInstructionSet(const ICoreModule& bicubic);
 
 } // namespace talvo_plexa

@@ -32,6 +32,7 @@ bool BicubicCpu::create(VideoFormat inputFormat)
     const BicubicParam& param = geometry_.param();
     const uint32_t threads = param.threads, chunk = param.linesPerChunk;
     const bool is16Bit = inputFormat == VideoFormat::RgbU16;
+    instructionSet_ = InstructionSet::Sse2;
     if (geometry_.isCrop()) {
         return is16Bit ? pool_.create<cropInt16Lines>(this, threads, chunk) == 0
                        : pool_.create<cropFloatLines>(this, threads, chunk) == 0;
@@ -41,11 +42,23 @@ bool BicubicCpu::create(VideoFormat inputFormat)
     levels_ = Levels::between(param.black, param.white);
     if (inputFormat == VideoFormat::RgbaF32) {
         rowBytes_[0] = size_t{param.srcWidth} * kRgbaChannels * sizeof(float);
-        return pool_.create<&BicubicCpu::rescaleLines<CubicRows>>(this, threads, chunk) == 0;
+        return pool_.create<&BicubicCpu::rescaleLines<InstructionSet::Sse2, CubicRows>>(this, threads, chunk) == 0;
     }
-    rowBytes_.fill(size_t{param.srcWidth} * (is16Bit ? sizeof(uint16_t) : sizeof(float)));
-    return is16Bit ? pool_.create<&BicubicCpu::rescaleLines<PlanarCubicRows<uint16_t>>>(this, threads, chunk) == 0
-                   : pool_.create<&BicubicCpu::rescaleLines<PlanarCubicRows<float>>>(this, threads, chunk) == 0;
+    return is16Bit ? createPlanar<uint16_t>() : createPlanar<float>();
+}
+
+template <class Sample>
+bool BicubicCpu::createPlanar()
+{
+    const BicubicParam& param = geometry_.param();
+    rowBytes_.fill(size_t{param.srcWidth} * sizeof(Sample));
+    using Rows = PlanarCubicRows<Sample>;
+    const bool avx = bestInstructionSet() >= InstructionSet::Avx;
+    instructionSet_ = avx ? InstructionSet::Avx : InstructionSet::Sse2;
+    return (avx ? pool_.create<&BicubicCpu::rescaleLines<InstructionSet::Avx, Rows>>(this, param.threads,
+                                                                                     param.linesPerChunk)
+                : pool_.create<&BicubicCpu::rescaleLines<InstructionSet::Sse2, Rows>>(this, param.threads,
+                                                                                      param.linesPerChunk)) == 0;
 }
 
 BicubicCpu::SourceStripe BicubicCpu::stripeOf(const IVideoBuffer& src, uint32_t srcLinesDone)
@@ -115,7 +128,7 @@ Sample* BicubicCpu::prepareRow(uint32_t plane, uint32_t row) const
     return line + area.x;
 }
 
-template <class Rows>
+template <InstructionSet Set, class Rows>
 void BicubicCpu::rescaleLines(uint32_t, uint32_t first, uint32_t count) const
 {
     const BicubicParam& param = geometry_.param();
@@ -128,8 +141,8 @@ void BicubicCpu::rescaleLines(uint32_t, uint32_t first, uint32_t count) const
         std::array<RowAddress, kCubicTaps> rows;
         for (int32_t tap = 0; tap < kCubicTaps; ++tap)
             rows[tap] = rowAt(job_.src, std::clamp(taps.centre - kTapsBefore + tap, 0, lastRow));
-        rowFilter_->run(toRows<Rows>(rows, levels_), taps.weights,
-                        {prepareRow<float>(0, row), prepareRow<float>(1, row), prepareRow<float>(2, row)});
+        rowFilter_->run<Set>(toRows<Rows>(rows, levels_), taps.weights,
+                             {prepareRow<float>(0, row), prepareRow<float>(1, row), prepareRow<float>(2, row)});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/cpu_features.h"
 #include "pipeline/cpu_threads.h"
 #include "resize/bicubic_row_filter.h"
 
@@ -29,6 +30,9 @@ public:
 
     static void clear(IVideoBuffer& dst);
 
+    /// What a rescaling of planes blends them with; SSE2 for RGBA and crops.
+    InstructionSet instructionSet() const { return instructionSet_; }
+
 private:
     using RowAddress = PerPlane<const std::byte*>;
 
@@ -49,8 +53,11 @@ private:
     /// The row `frameRow` of the frame, from `stripe` or from the rows held before it.
     RowAddress rowAt(const SourceStripe& stripe, uint32_t frameRow) const;
 
-    template <class Rows>
+    template <InstructionSet Set, class Rows>
     void rescaleLines(uint32_t threadIndex, uint32_t first, uint32_t count) const;
+
+    template <class Sample>
+    [[nodiscard]] bool createPlanar();
 
     template <class Sample>
     void cropLines(uint32_t threadIndex, uint32_t first, uint32_t count) const;
@@ -64,6 +71,7 @@ private:
     const BicubicGeometry& geometry_;
     std::optional<BicubicRowFilter> rowFilter_; ///< None for a crop.
     Levels levels_;
+    InstructionSet instructionSet_ = InstructionSet::Sse2;
     PerPlane<size_t> rowBytes_{};
     /// The frame rows `srcLinesDone - kHeldRows` to `srcLinesDone - 1` of the current stripe, oldest first.
     std::array<RowAddress, BicubicGeometry::kHeldRows> heldRows_{};

@@ -1,6 +1,7 @@
 // The arithmetic of the bicubic on the host.
 #pragma once
 
+#include "pipeline/cpu_features.h"
 #include "resize/bicubic_geometry.h"
 #include "resize/levels.h"
 
@@ -35,23 +36,20 @@ CubicTaps getKeysTaps(float position, uint32_t size, float a);
 /// the source is fetched from memory while the sampling goes on.
 class BicubicRowFilter {
 public:
-    explicit BicubicRowFilter(const BicubicGeometry& geometry);
-
-    /// `rows` are rows of the frame, `CubicRows` or `PlanarCubicRows`, which get `weights`; `dst` is the rectangle's
-    /// left edge. Either kind of row gives the same bits.
-    template <class Rows>
-    void run(const Rows& rows, const std::array<float, kCubicTaps>& weights, const PerPlane<float*>& dst) const;
-
-private:
     struct Tile {
         uint32_t firstColumn, endColumn; ///< Of the rectangle.
         int32_t firstSource, endSource;  ///< The columns under their taps, which may lie beyond the frame.
     };
 
-    template <class Blender>
-    void blendRows(const Tile& tile, const Blender& blender, float* blended) const;
-    void sampleColumns(const Tile& tile, const float* blended, const PerPlane<float*>& dst) const;
+    explicit BicubicRowFilter(const BicubicGeometry& geometry);
 
+    /// `rows` are rows of the frame, `CubicRows` or `PlanarCubicRows`, which get `weights`; `dst` is the rectangle's
+    /// left edge. Either kind of row gives the same bits, on either instruction set: `Sse2`, or for planes `Avx` on a
+    /// processor that has it.
+    template <InstructionSet Set, class Rows>
+    void run(const Rows& rows, const std::array<float, kCubicTaps>& weights, const PerPlane<float*>& dst) const;
+
+private:
     int32_t srcWidth_;
     std::vector<Tile> tiles_;
     std::vector<uint32_t> firstTaps_; ///< Where each column's taps start in its tile's blended pixels, in floats.

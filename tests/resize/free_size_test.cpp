@@ -255,16 +255,22 @@ TEST(FreeSizeOnTheHost, PlanesGiveTheBitsOfPackedPixels)
             addLastStage(packing, Host);
             const Picture packed = packing.run(input);
 
-            for (const auto& [stripeRows, threads] : {std::pair{1u, 1u}, {3u, 2u}, {16u, 3u}, {64u, 5u}}) {
+            for (const auto& [stripeRows, threads, widest] : {std::tuple{1u, 1u, InstructionSet::Avx},
+                                                              {3u, 2u, InstructionSet::Sse2},
+                                                              {16u, 3u, InstructionSet::Avx},
+                                                              {64u, 5u, InstructionSet::Sse2}}) {
+                const InstructionSetLimit limit(widest);
                 BicubicParam param = p.param(threads);
                 param.linesPerChunk = 1;
                 param.readsPlanes = true;
                 param.black = kBlack;
                 param.white = kWhite;
                 TestChain chain(input, {.stripeRows = stripeRows, .copyInput = false});
-                chain.add("ResizerBC", createBicubic(), Host, param);
+                const ICoreModule* bicubic = chain.add("ResizerBC", createBicubic(), Host, param);
                 addLastStage(chain, Host);
                 EXPECT_EQ(chain.run(input), packed) << stripeRows << " rows";
+                const bool avx = std::min(widest, bestInstructionSet()) == InstructionSet::Avx;
+                EXPECT_EQ(getBicubicInstructionSet(*bicubic), avx ? InstructionSet::Avx : InstructionSet::Sse2);
             }
         }
     }
