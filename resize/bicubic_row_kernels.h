@@ -181,6 +181,22 @@ TALVO_PLEXA_INLINE void blendRows(const BicubicRowFilter::Tile& tile, int32_t sr
         blendNext(std::min(x, lastColumn));
 }
 
+#ifdef __AVX__
+/// Samples two columns at once, one in each half of a register, with the products and sums of `sampleBicubicRgba`.
+template <class PixelsAt>
+TALVO_PLEXA_INLINE __m256 sampleBicubicRgbaPair(PixelsAt pixels, __m256 weights)
+{
+    const auto tap = [&]<int Index>() {
+        const auto [low, high] = pixels(Index);
+        return _mm256_loadu2_m128(high, low) * _mm256_permute_ps(weights, _MM_SHUFFLE(Index, Index, Index, Index));
+    };
+    return tap.template operator()<0>() + tap.template operator()<1>() + tap.template operator()<2>() +
+           tap.template operator()<3>();
+}
+#endif
+
+/// Samples the blended pixels under each column's taps, and writes the columns to the three planes.
+template <class Lanes>
 TALVO_PLEXA_INLINE void sampleColumns(const BicubicRowFilter::Tile& tile, const float* blended, const uint32_t* taps,
                                       const std::array<float, kCubicTaps>* weights, const PerPlane<float*>& dst)
 {
@@ -192,10 +208,35 @@ TALVO_PLEXA_INLINE void sampleColumns(const BicubicRowFilter::Tile& tile, const 
     };
     const auto [red, green, blue] = dst;
     const size_t end = tile.endColumn;
-    constexpr uint32_t kLanes = SseLanes::kWidth;
-
     size_t x = tile.firstColumn;
-    for (; x + kLanes <= end; x += kLanes) {
+
+#ifdef __AVX__
+    if constexpr (Lanes::kWidth == AvxLanes::kWidth) {
+        const auto samplePair = [blended, taps, weights](size_t column) {
+            const float* low = blended + taps[column];
+            const float* high = blended + taps[column + 1];
+            return sampleBicubicRgbaPair(
+                [low, high](int tap) {
+                    return std::pair{low + tap * kRgbaChannels, high + tap * kRgbaChannels};
+                },
+                _mm256_loadu_ps(weights[column].data()));
+        };
+        for (; x + AvxLanes::kWidth <= end; x += AvxLanes::kWidth) {
+            const __m256 first = samplePair(x), second = samplePair(x + 2);
+            const __m256 third = samplePair(x + 4), fourth = samplePair(x + 6);
+            // Each half then holds four consecutive columns, which transpose as an SSE register would.
+            const __m256 a = _mm256_permute2f128_ps(first, third, 0x20), b = _mm256_permute2f128_ps(first, third, 0x31);
+            const __m256 c = _mm256_permute2f128_ps(second, fourth, 0x20);
+            const __m256 d = _mm256_permute2f128_ps(second, fourth, 0x31);
+            const __m256 redGreenLow = _mm256_unpacklo_ps(a, b), redGreenHigh = _mm256_unpacklo_ps(c, d);
+            const __m256 blueLow = _mm256_unpackhi_ps(a, b), blueHigh = _mm256_unpackhi_ps(c, d);
+            _mm256_storeu_ps(red + x, _mm256_shuffle_ps(redGreenLow, redGreenHigh, _MM_SHUFFLE(1, 0, 1, 0)));
+            _mm256_storeu_ps(green + x, _mm256_shuffle_ps(redGreenLow, redGreenHigh, _MM_SHUFFLE(3, 2, 3, 2)));
+            _mm256_storeu_ps(blue + x, _mm256_shuffle_ps(blueLow, blueHigh, _MM_SHUFFLE(1, 0, 1, 0)));
+        }
+    }
+#endif
+    for (; x + SseLanes::kWidth <= end; x += SseLanes::kWidth) {
         __m128 a = sample(x), b = sample(x + 1), c = sample(x + 2), d = sample(x + 3);
         _MM_TRANSPOSE4_PS(a, b, c, d);
         SseLanes::store(red + x, a);
@@ -217,10 +258,11 @@ void BicubicRowFilter::run(const Rows& rows, const std::array<float, kCubicTaps>
                            const PerPlane<float*>& dst) const
 {
     alignas(SseLanes::Float) float blended[kMaxTileSpan * kRgbaChannels];
-    const auto blender = blenderOf<typename LanesOf<Set>::Type>(rows, weights.data());
+    using Lanes = typename LanesOf<Set>::Type;
+    const auto blender = blenderOf<Lanes>(rows, weights.data());
     for (const Tile& tile : tiles_) {
         blendRows(tile, srcWidth_, blender, blended);
-        sampleColumns(tile, blended, firstTaps_.data(), columnWeights_.data(), dst);
+        sampleColumns<typename decltype(blender)::Lanes>(tile, blended, firstTaps_.data(), columnWeights_.data(), dst);
     }
 }
 
