@@ -101,8 +101,9 @@ bool BicubicGeometry::isRowDueInPlace(uint32_t dstRow, uint32_t srcLines) const
 {
     if (isCrop_ || srcLines >= param_.srcHeight)
         return isRowDue(dstRow, srcLines);
-    // The row before was not due, so its position lies at most `kHeldRows - 1` above the first row of the stripe,
-    // and so does this one's. Its first tap lies a row further up.
+    // A row is due once its last tap has arrived. The row before it was not due when the stripe before ended, so
+    // this one's position lies at most `kTapsAfter + kRoundingRows` rows above the stripe, and its first tap a row
+    // further up: no more than `kHeldRows`.
     const double position = rows_.sourcePosition(dstRow);
     return param_.srcRectF.y < srcLines && position + kTapsAfter + kRoundingRows < srcLines;
 }

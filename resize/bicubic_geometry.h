@@ -56,8 +56,8 @@ public:
     /// Whether a row of `area()` is due once the source's first `srcLines` rows have arrived.
     bool isRowDue(uint32_t dstRow, uint32_t srcLines) const;
 
-    // Without margins: a row is due once all its taps have arrived, so that it reads no row below its stripe, and
-    // at most `kHeldRows` rows of the stripes before.
+    // Without margins a row waits until all its taps have arrived. It then reads no row below its stripe, and at most
+    // `kHeldRows` rows of the stripes before, where the rows that those held back lie.
     static constexpr uint32_t kHeldRows = kTapsBefore + kTapsAfter + 1;
     uint32_t maxLinesPerCallInPlace(uint32_t stripeRows) const { return maxLinesPerCall(stripeRows + kHeldRows); }
     bool isRowDueInPlace(uint32_t dstRow, uint32_t srcLines) const;
