@@ -102,15 +102,23 @@ void develop(benchmark::State& state, const Clip& clip, OUTPUT_RESOLUTION resolu
 
 constexpr DEBAYER_QUALITY kStandard = DEBAYER_STANDARD_QUALITY, kHigh = DEBAYER_HIGH_QUALITY;
 
-BENCHMARK_CAPTURE(develop, 4k_standard, k4K, OUTPUT_REZ_4K, kStandard)->Apply(oneAndEightThreads);
-BENCHMARK_CAPTURE(develop, 4k_high_quality, k4K, OUTPUT_REZ_4K, kHigh)->Apply(oneAndEightThreads);
+/// The main developments also run on the counts between, since none of them may be slower than a smaller one.
+void oneToEightThreads(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (const int threads : {1, 2, 4, 6, 8})
+        benchmark->Arg(threads);
+}
+
+BENCHMARK_CAPTURE(develop, 4k_standard, k4K, OUTPUT_REZ_4K, kStandard)->Apply(oneToEightThreads);
+BENCHMARK_CAPTURE(develop, 4k_high_quality, k4K, OUTPUT_REZ_4K, kHigh)->Apply(oneToEightThreads);
 BENCHMARK_CAPTURE(develop, 4k_color_optimized, k4K, OUTPUT_REZ_4K, kStandard, Color::OptimizedMatrix)
     ->Apply(oneAndEightThreads);
 BENCHMARK_CAPTURE(develop, 4k_half_size, k4K, OUTPUT_REZ_HALF, kStandard)->Apply(oneAndEightThreads);
 BENCHMARK_CAPTURE(develop, 4k_graded_to_v210, k4K, OUTPUT_REZ_4K, kStandard, Color::GradeToV210)
     ->Apply(oneAndEightThreads);
 BENCHMARK_CAPTURE(develop, 6k_to_4k_standard, k6K, OUTPUT_REZ_4K, kStandard)->Apply(oneAndEightThreads);
-BENCHMARK_CAPTURE(develop, 6k_to_4k_high_quality, k6K, OUTPUT_REZ_4K, kHigh)->Apply(oneAndEightThreads);
+BENCHMARK_CAPTURE(develop, 6k_to_4k_high_quality, k6K, OUTPUT_REZ_4K, kHigh)->Apply(oneToEightThreads);
 
 } // namespace
 } // namespace talvo_plexa::bench
