@@ -105,9 +105,7 @@ constexpr DEBAYER_QUALITY kStandard = DEBAYER_STANDARD_QUALITY, kHigh = DEBAYER_
 /// The main developments also run on the counts between, since none of them may be slower than a smaller one.
 void oneToEightThreads(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
-    for (const int threads : {1, 2, 4, 6, 8})
-        benchmark->Arg(threads);
+    benchmark->ArgName("threads")->DenseRange(1, 8)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_CAPTURE(develop, 4k_standard, k4K, OUTPUT_REZ_4K, kStandard)->Apply(oneToEightThreads);

@@ -1,4 +1,5 @@
-// Every benchmark reports megapixels per second of wall-clock time, on one thread and on eight.
+// Every benchmark reports megapixels per second of wall-clock time, on one thread and on eight; some on the counts
+// between too.
 #pragma once
 
 #include <benchmark/benchmark.h>
