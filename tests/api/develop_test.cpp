@@ -8,11 +8,11 @@
 namespace talvo_plexa::test {
 namespace {
 
-/// The largest departure from one colour, `border` pixels from the edges.
-double distanceFrom(const Picture& picture, const PerPlane<double>& color, uint32_t border = 0)
+/// The largest departure from one colour.
+double distanceFrom(const Picture& picture, const PerPlane<double>& color)
 {
     const Picture flat = Picture(picture.desc()).fill<float>([&](uint32_t p, uint32_t, uint32_t) { return color[p]; });
-    return maxDifference<float>(picture, flat, border);
+    return maxDifference<float>(picture, flat);
 }
 
 TEST(Develop, DecoderOutputIsTheMosaicOfTheConformanceFrames)

@@ -248,8 +248,7 @@ TEST(FreeSize, TallSharpenedFramesAreTheSameInOpenCLBuffers)
         ASSERT_EQ(device->setSharpness(sharpness), RESULT_OK);
         DevicePicture output(device.blankOutput());
         ASSERT_EQ(device.run(Picture(frame.bytes), output), RESULT_OK) << device.error();
-        // The two demosaics treat the frame's border differently.
-        EXPECT_LT(maxDifference<float>(output.download(), host.develop(frame.bytes), 16), 1e-3) << sharpness;
+        EXPECT_LE(maxDifference<float>(output.download(), host.develop(frame.bytes)), 1e-4) << sharpness;
     }
     EXPECT_NE(spy.launches("kernel_SharpnessCL"), 0u);
 }

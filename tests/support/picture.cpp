@@ -108,7 +108,7 @@ std::ostream& operator<<(std::ostream& out, const Picture& picture)
 }
 
 template <class Sample>
-double maxDifference(const Picture& a, const Picture& b, uint32_t border)
+double maxDifference(const Picture& a, const Picture& b)
 {
     constexpr double kInfinite = std::numeric_limits<double>::infinity();
     if (a.desc() != b.desc())
@@ -116,10 +116,10 @@ double maxDifference(const Picture& a, const Picture& b, uint32_t border)
     double largest = 0;
     for (uint32_t p = 0; p < a.planeCount(); ++p) {
         const uint32_t samples = a.lineBytes(p) / sizeof(Sample);
-        for (uint32_t y = border; y + border < a.height(p); ++y) {
+        for (uint32_t y = 0; y < a.height(p); ++y) {
             const Sample* rowA = a.row<Sample>(p, y);
             const Sample* rowB = b.row<Sample>(p, y);
-            for (uint32_t x = border; x + border < samples; ++x) {
+            for (uint32_t x = 0; x < samples; ++x) {
                 const double u = rowA[x], v = rowB[x];
                 if (std::isnan(u) != std::isnan(v))
                     return kInfinite;
@@ -131,9 +131,9 @@ double maxDifference(const Picture& a, const Picture& b, uint32_t border)
     return largest;
 }
 
-template double maxDifference<uint8_t>(const Picture&, const Picture&, uint32_t);
-template double maxDifference<uint16_t>(const Picture&, const Picture&, uint32_t);
-template double maxDifference<float>(const Picture&, const Picture&, uint32_t);
+template double maxDifference<uint8_t>(const Picture&, const Picture&);
+template double maxDifference<uint16_t>(const Picture&, const Picture&);
+template double maxDifference<float>(const Picture&, const Picture&);
 
 uint32_t crc32(std::span<const uint8_t> bytes)
 {

@@ -94,10 +94,10 @@ private:
 /// Shape and checksums, for test failures.
 std::ostream& operator<<(std::ostream& out, const Picture& picture);
 
-/// The largest difference between two pictures of one shape, `border` samples and rows from the edges of each plane;
-/// infinite when the shapes differ or only one sample of a pair is NaN. For `uint8_t`, `uint16_t` and `float`.
+/// The largest difference between two pictures of one shape, at every sample; infinite when the shapes differ or only
+/// one sample of a pair is NaN. For `uint8_t`, `uint16_t` and `float`.
 template <class Sample>
-double maxDifference(const Picture& a, const Picture& b, uint32_t border = 0);
+double maxDifference(const Picture& a, const Picture& b);
 
 /// The checksum of zlib, in which tests/data/expected.tsv is written.
 uint32_t crc32(std::span<const uint8_t> bytes);
