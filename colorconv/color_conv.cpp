@@ -38,6 +38,7 @@ ModuleStatus ColorConv::getOutputInfo(const CommonParam* common, const void* mod
     TALVO_PLEXA_TRY(checkParam(kind_, common, block, error_));
     TALVO_PLEXA_TRY(calcOutputDescriptor(*common, block->output_format, info->desc));
     info->heldInputBuffers = 0;
+    info->readsWindows = common->dstBufferType == BufferType::Host;
     if (const ColorConvEngine* engine = getEngine(*common)) {
         const MemorySize memory = engine->getRequiredMemory(kind_, *common, *block);
         info->hostBytes = memory.hostBytes;

@@ -112,10 +112,14 @@ void ColorConvCpu::setBuffers(const IVideoBuffer& src, const IVideoBuffer& dst)
     context_.rows = src.getDataLines(0);
     context_.validBegin = getValidRowBegin(dst, context_.param.black_lines);
     context_.validEnd = getValidRowEnd(dst, context_.param.black_lines);
-    for (uint32_t p = 0; p < getPlaneCount(src.getFormat()); ++p)
+    for (uint32_t p = 0; p < getPlaneCount(src.getFormat()); ++p) {
         context_.src[p] = src.hostData(p);
-    for (uint32_t p = 0; p < getPlaneCount(dst.getFormat()); ++p)
+        context_.srcPitch[p] = src.getRowPitch(p);
+    }
+    for (uint32_t p = 0; p < getPlaneCount(dst.getFormat()); ++p) {
         context_.dst[p] = dst.hostData(p);
+        context_.dstPitch[p] = dst.getRowPitch(p);
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@ namespace talvo_plexa {
 struct CpuColorConvContext {
     PerPlane<std::byte*> src{}; ///< The first line of each plane.
     PerPlane<std::byte*> dst{};
+    PerPlane<size_t> srcPitch{}; ///< Bytes from one line of a plane to the next.
+    PerPlane<size_t> dstPitch{};
     uint32_t width = 0;
     uint32_t rows = 0;
     uint32_t validBegin = 0; ///< Destination lines before it are letterbox.

@@ -12,7 +12,8 @@ std::unique_ptr<IBufferManager> createBufferManager(BufferManagerType type)
     using Manager = std::unique_ptr<IBufferManager>;
     switch (type) {
     case BufferManagerType::User: return Manager(new (std::nothrow) UserBufferManager);
-    case BufferManagerType::Fixed: return Manager(new (std::nothrow) BufferManager);
+    case BufferManagerType::Fixed:
+    case BufferManagerType::View: return Manager(new (std::nothrow) BufferManager);
     case BufferManagerType::Margin: return Manager(new (std::nothrow) MarginBufferManager);
     case BufferManagerType::FullFrame: return Manager(new (std::nothrow) FullFrameBufferManager);
     }

@@ -24,6 +24,7 @@ enum class BufferManagerType : uint32_t {
     Fixed = 1,     ///< A ring of stripe buffers.
     Margin = 2,    ///< A ring in which each stripe has readable rows above and below.
     FullFrame = 3, ///< One whole frame, with margins.
+    View = 4,      ///< Windows onto the source stripes that the producer holds; they have no memory of their own.
 };
 
 /// What the executor tells a module about its place in the chain.
@@ -43,6 +44,10 @@ struct ModuleOutputInfo {
     uint64_t deviceBytes = 0;
     BufferManagerType inputManagerType = BufferManagerType::Fixed;
     PerPlane<uint32_t> inputMarginRows{}; ///< Rows read above and below each source stripe.
+    /// Its output stripes can be windows onto its source stripes, which it holds for as long (`heldInputBuffers`).
+    bool lendsSource = false;
+    /// It reads each source row where `getRowPitch` puts it, so that another module's windows can feed it.
+    bool readsWindows = false;
 };
 
 /// One stage of a chain. Only the executor calls a module, one operation at a time, on the caller's thread.

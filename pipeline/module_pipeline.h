@@ -63,6 +63,8 @@ public:
 
     /// The chain's stages in order; after `prepare`, with its transfers.
     std::vector<std::string> getModuleNames() const;
+    /// After `prepare`, the kind of buffers that each stage writes to the next.
+    std::vector<BufferManagerType> getManagerTypes() const;
 
 private:
     struct ModuleEntry {

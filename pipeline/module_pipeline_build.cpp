@@ -128,6 +128,16 @@ std::vector<std::string> ModulePipeline::getModuleNames() const
     return names;
 }
 
+std::vector<BufferManagerType> ModulePipeline::getManagerTypes() const
+{
+    std::vector<BufferManagerType> types;
+    for (const ModuleEntry& entry : entries_) {
+        if (entry.outputManager)
+            types.push_back(entry.outputManagerParam.managerType);
+    }
+    return types;
+}
+
 ModuleStatus ModulePipeline::describe(ModuleEntry& entry, ModuleOutputInfo& info)
 {
     info = {};
@@ -190,10 +200,21 @@ ModuleStatus ModulePipeline::planBoundary(size_t boundary)
     if (wanted.desc.format == VideoFormat::Unknown)
         return error_.fail(InvalidState, "Invalid video buffer format: %d", toCode(wanted.desc.format));
 
+    ModuleOutputInfo offered;
+    TALVO_PLEXA_TRY(describe(producer, offered));
+
     const bool callerMemory =
         (boundary == 0 && settings_.userInput) || (&consumer == &entries_.back() && settings_.userOutput);
+    // A consumer that reads rows at any pitch can take a producer's windows onto the stripes it holds, in place of
+    // copies of their rows, where those stripes are the chain's own.
+    const bool sourceIsOwn =
+        boundary > 0 && entries_[boundary - 1].outputManagerParam.managerType != BufferManagerType::User;
+    const bool windows = !callerMemory && sourceIsOwn && offered.lendsSource && wanted.readsWindows &&
+                         wanted.inputManagerType == BufferManagerType::Fixed &&
+                         producer.common.dstBufferType == BufferType::Host;
+    const BufferManagerType managerType = windows ? BufferManagerType::View : wanted.inputManagerType;
     BufferManagerParam& param = producer.outputManagerParam;
-    param = {.managerType = callerMemory ? BufferManagerType::User : wanted.inputManagerType,
+    param = {.managerType = callerMemory ? BufferManagerType::User : managerType,
              .clResource = &clResource_,
              .desc = consumer.common.srcDesc,
              .marginRows = wanted.inputMarginRows,

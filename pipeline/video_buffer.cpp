@@ -21,6 +21,18 @@ bool IVideoBuffer::canHoldStripe(uint32_t firstRow, uint32_t rows) const
     return true;
 }
 
+bool FixedVideoBuffer::showWindow(const IVideoBuffer& source, uint32_t row, uint32_t column)
+{
+    if (!lendsRows || source.getFormat() != getFormat() || source.getBufferType() != BufferType::Host)
+        return false;
+    for (uint32_t p = 0; p < getPlaneCount(getFormat()); ++p) {
+        pitch[p] = source.getRowPitch(p);
+        const uint64_t offset = uint64_t{row} * pitch[p] + getPlaneBytes(getFormat(), column, 1, p);
+        planes[p].address = source.hostData(p) + offset;
+    }
+    return true;
+}
+
 bool VideoBuffer::isValid() const
 {
     if (desc.format == VideoFormat::None || desc.format == VideoFormat::Unknown)

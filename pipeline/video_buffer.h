@@ -48,6 +48,14 @@ public:
 
     uint32_t lineBytes(uint32_t plane) const { return getLineBytes(getFormat(), getPlaneWidth(plane), plane); }
 
+    /// Bytes from one row of a host plane to the next: `lineBytes`, but in a window onto a wider stripe.
+    virtual uint32_t getRowPitch(uint32_t plane) const { return lineBytes(plane); }
+
+    /// A window (`BufferManagerType::View`) shows the host stripe `source` from its data row `row` and its column
+    /// `column` on, in the same format, and answers true. Any other buffer has memory of its own for the caller to
+    /// fill.
+    virtual bool showWindow(const IVideoBuffer& /*source*/, uint32_t /*row*/, uint32_t /*column*/) { return false; }
+
     /// The first sample of a host buffer's data.
     template <class Sample = std::byte>
     Sample* hostData(uint32_t plane) const
@@ -121,13 +129,17 @@ private:
     }
 };
 
-/// A stripe in memory of its own, or a window onto a whole frame.
+/// A stripe in memory of its own, a window onto a whole frame, or a window onto another buffer's stripe.
 class FixedVideoBuffer final : public VideoBuffer {
 public:
     uint32_t getStorageOffset(uint32_t p) const override { return stripeLocal ? 0 : planes[p].dataOffset; }
     bool isFrameLayout() const override { return !stripeLocal; }
+    uint32_t getRowPitch(uint32_t p) const override { return lendsRows ? pitch[p] : lineBytes(p); }
+    bool showWindow(const IVideoBuffer& source, uint32_t row, uint32_t column) override;
 
     bool stripeLocal = false;
+    bool lendsRows = false; ///< Shows another buffer's rows, and has no memory of its own.
+    PerPlane<uint32_t> pitch{};
 };
 
 /// A stripe somewhere in a larger allocation, with readable rows above and below it.

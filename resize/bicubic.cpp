@@ -7,6 +7,8 @@
 namespace talvo_plexa {
 namespace {
 
+constexpr uint32_t kVectorBytes = 16;
+
 /// Emits the raster from top to bottom: the bar above the picture before any source arrives, then the rows that each
 /// source stripe reaches, then the bar below. Source stripes that come after the picture are dropped.
 class Bicubic final : public FilterModule {
@@ -19,8 +21,11 @@ public:
         TALVO_PLEXA_TRY(checkParam(*common, geometry));
 
         *info = {.desc = *describeOutput(*common, geometry)};
-        if (geometry.isCrop())
+        if (geometry.isCrop()) {
+            info->lendsSource = lendsSource(*common, geometry);
+            info->heldInputBuffers = info->lendsSource ? 1 : 0;
             return ModuleStatus::Ok;
+        }
         if (readsInPlace(*common)) {
             info->heldInputBuffers = BicubicCpu::heldStripes(getStripeRows(common->srcDesc));
         } else {
@@ -64,6 +69,19 @@ public:
 private:
     /// A rescaling on the host reads its source stripes where they lie; the device's reads a margin ring.
     static bool readsInPlace(const CommonParam& common) { return common.srcDesc.bufferType == BufferType::Host; }
+
+    /// Where the picture fills the raster, each stripe of a crop can be a window onto a source stripe. The colour
+    /// stage wants its rows to start on a vector, as its own stripes do.
+    static bool lendsSource(const CommonParam& common, const BicubicGeometry& geometry)
+    {
+        const BicubicParam& param = geometry.param();
+        const IntRect raster{0, 0, static_cast<int32_t>(param.dstWidth), static_cast<int32_t>(param.dstHeight)};
+        const VideoFormat format = common.srcDesc.format;
+        const auto aligned = [](uint64_t bytes) { return bytes % kVectorBytes == 0; };
+        return readsInPlace(common) && geometry.area() == raster &&
+               aligned(getPlaneBytes(format, static_cast<uint32_t>(geometry.croppedArea().x), 1, 0)) &&
+               aligned(getLineBytes(format, param.srcWidth, 0));
+    }
 
     static uint32_t maxLinesPerCall(const CommonParam& common, const BicubicGeometry& geometry)
     {

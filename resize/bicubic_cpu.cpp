@@ -71,6 +71,12 @@ BicubicCpu::SourceStripe BicubicCpu::stripeOf(const IVideoBuffer& src, uint32_t 
 
 bool BicubicCpu::run(const IVideoBuffer& src, uint32_t srcLinesDone, IVideoBuffer& dst)
 {
+    if (geometry_.isCrop() && dst.getDataLines(0) != 0) {
+        const IntRect from = geometry_.croppedArea();
+        const uint32_t firstRow = dst.getDataLineOffset(0) - geometry_.areaTop() + from.y - srcLinesDone;
+        if (dst.showWindow(src, firstRow, from.x))
+            return true;
+    }
     job_ = {.src = stripeOf(src, srcLinesDone),
             .dst = dst.hostPlanes<std::byte>(),
             .dstLinesDone = dst.getDataLineOffset(0)};

@@ -18,7 +18,8 @@ public:
     [[nodiscard]] bool create(VideoFormat inputFormat);
     bool terminate() { return pool_.terminate() == 0; }
 
-    /// Rescales or crops into the stripe that `dst` declares. `srcLinesDone` is the frame row at which `src` starts.
+    /// Rescales or crops into the stripe that `dst` declares, or shows a crop in it where it is a window.
+    /// `srcLinesDone` is the frame row at which `src` starts.
     bool run(const IVideoBuffer& src, uint32_t srcLinesDone, IVideoBuffer& dst);
 
     /// Keeps the last rows that a rescaling may read once the next stripe after `src` has come. Called for every

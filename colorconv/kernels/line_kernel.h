@@ -52,10 +52,10 @@ void lineKernel(const typename Reader::Converter& in, const typename Writer::Con
 }
 
 template <VideoFormat Format>
-PerPlane<std::byte*> getLine(PerPlane<std::byte*> stripe, uint32_t width, uint32_t row)
+PerPlane<std::byte*> getLine(PerPlane<std::byte*> stripe, const PerPlane<size_t>& pitch, uint32_t row)
 {
     for (uint32_t p = 0; p < getPlaneCount(Format); ++p)
-        stripe[p] += getPlaneBytes(Format, width, row, p);
+        stripe[p] += row * pitch[p];
     return stripe;
 }
 
@@ -66,14 +66,14 @@ uint32_t lineJob(void* context, uint32_t /*threadIndex*/, uint32_t srcRow, uint3
     const auto& stripe = *static_cast<const CpuColorConvContext*>(context);
     const ColorConvAdjustmentParam& param = stripe.param;
     const uint32_t dstRow = param.flip_v ? stripe.rows - 1 - srcRow : srcRow;
-    const typename Writer::Converter out(LineSide{getLine<Writer::kFormat>(stripe.dst, stripe.width, dstRow),
+    const typename Writer::Converter out(LineSide{getLine<Writer::kFormat>(stripe.dst, stripe.dstPitch, dstRow),
                                                   param.out_black, param.out_white, param.rgb2yuv_matrix33});
     if (dstRow < stripe.validBegin || dstRow >= stripe.validEnd) {
         Writer::fillBlack(out, stripe.width);
         return 0;
     }
 
-    const typename Reader::Converter in(LineSide{getLine<Reader::kFormat>(stripe.src, stripe.width, srcRow),
+    const typename Reader::Converter in(LineSide{getLine<Reader::kFormat>(stripe.src, stripe.srcPitch, srcRow),
                                                  param.in_black, param.in_white, param.yuv2rgb_matrix33});
     (param.copt_lut1d.enable ? Kernel : KernelWithoutColorOpt)(in, out, stripe.width, param);
     return 0;

@@ -9,14 +9,16 @@ ModuleStatus BufferManager::getRequiredMemory(const BufferManagerParam* param, M
     if (!param || !out)
         return error_.fail(InvalidParameter, "Invalid parameter");
     const PerPlane<PlaneDesc>& plane = param->desc.plane;
-    return countMemory(param->desc.bufferType, {plane[0].size, plane[1].size, plane[2].size}, param->numBuffers, *out);
+    const uint32_t copies = param->managerType == BufferManagerType::View ? 0 : param->numBuffers;
+    return countMemory(param->desc.bufferType, {plane[0].size, plane[1].size, plane[2].size}, copies, *out);
 }
 
 ModuleStatus BufferManager::initialize(const BufferManagerParam* param)
 {
     if (!param)
         return refuse(362);
-    if (param->managerType != BufferManagerType::Fixed)
+    const bool windows = param->managerType == BufferManagerType::View;
+    if (param->managerType != BufferManagerType::Fixed && !(windows && param->desc.bufferType == BufferType::Host))
         return refuse(367);
     if (param->marginRows != PerPlane<uint32_t>{})
         return refuse(372);
@@ -31,7 +33,8 @@ ModuleStatus BufferManager::initialize(const BufferManagerParam* param)
     for (uint32_t i = 0; i < param->numBuffers; ++i) {
         buffers_[i].desc = param->desc;
         buffers_[i].stripeLocal = true;
-        for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+        buffers_[i].lendsRows = windows;
+        for (uint32_t p = 0; p < kMaxPlanes && !windows; ++p) {
             TALVO_PLEXA_TRY(storage_[i][p].allocate(*param, param->desc.plane[p].size, error_));
             buffers_[i].planes[p].address = storage_[i][p].address();
         }

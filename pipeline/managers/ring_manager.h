@@ -7,7 +7,8 @@
 
 namespace talvo_plexa {
 
-/// A ring of stripe buffers, each with memory of its own.
+/// A ring of stripe buffers, each with memory of its own or, as `BufferManagerType::View`, windows that the producer
+/// points at the stripes that it holds.
 class BufferManager final : public BufferManagerBase {
 public:
     BufferManager() : BufferManagerBase(ModuleStatus::InvalidParameter) {}

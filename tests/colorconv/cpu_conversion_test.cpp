@@ -1,6 +1,7 @@
 // The pixels that the colour module produces on the CPU.
 #include "colorconv/color_conv.h"
 #include "colorconv/color_stages.h"
+#include "resize/bicubic.h"
 #include "tests/colorconv/color_model.h"
 #include "tests/support/test_chain.h"
 
@@ -280,6 +281,59 @@ TEST(CpuColorConv, V210WordsAreThoseOfFfmpeg)
         V210, 48, {0xe0, 0xb1, 0x24, 0x21, 0x90, 0x21, 0x48, 0x1f, 0xea, 0x61, 0x09, 0x23, 0xbc, 0x5a, 0x27, 0x1c});
     EXPECT_EQ(convertCodes(planar, V210), v210);
     EXPECT_EQ(convertCodes(v210, Yuv422U16), planar);
+}
+
+/// A crop that fills its raster, with rows that start on a vector, hands the colour stage windows onto its source
+/// stripes; any other crop copies them. Stripes of 4 rows put the top of the crop inside the second stripe.
+TEST(CpuColorConv, ReadsACropWhereItsSourceLies)
+{
+    constexpr uint32_t kWidth = 72, kHeight = 40;
+    const struct {
+        const char* name;
+        IntRect from;
+        bool window;
+    } cases[] = {{"on a vector", {8, 5, 56, 30}, true}, {"off a vector", {3, 5, 56, 30}, false}};
+    const TestLook look;
+    for (const VideoFormat format : {RgbU16, RgbF32}) {
+        const Picture input = noisePicture(format, kWidth, kHeight);
+        for (const auto& [name, from, window] : cases) {
+            const auto [x, y, width, height] = from;
+            Picture cropped(format, width, height);
+            const size_t sampleBytes = cropped.lineBytes() / width;
+            for (uint32_t p = 0; p < 3; ++p) {
+                for (int32_t row = 0; row < height; ++row)
+                    std::memcpy(cropped.row<std::byte>(p, row), input.row<std::byte>(p, row + y) + x * sampleBytes,
+                                cropped.lineBytes());
+            }
+            ColorConvAdjustmentParam param = look.adjustment(format, RgbF32);
+            param.num_threads = 3;
+            for (const uint32_t stripeRows : {4u, 7u, 64u}) {
+                SCOPED_TRACE(testing::Message() << toCode(format) << ", " << name << ", " << stripeRows << " rows");
+                const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+                const FloatRect fromF{float(x), float(y), float(width), float(height)};
+                const BicubicParam crop{-0.5f,
+                                        kWidth,
+                                        kHeight,
+                                        from,
+                                        fromF,
+                                        w,
+                                        h,
+                                        {0, 0, width, height},
+                                        {0, 0, float(width), float(height)},
+                                        3,
+                                        1};
+                TestChain chain(input, {.stripeRows = stripeRows});
+                chain.add("ResizerBC", createBicubic(), BufferType::Host, crop);
+                chain.add("ColorConv", createColorConv(ColorConvKind::Adjustment), BufferType::Host, param);
+                for (uint32_t frame = 0; frame < 2; ++frame)
+                    EXPECT_TRUE(matchesModel(cropped, chain.run(input), param));
+
+                const std::vector<std::string> names = chain.pipeline().getModuleNames();
+                const size_t resizer = std::ranges::find(names, "ResizerBC") - names.begin();
+                EXPECT_EQ(chain.pipeline().getManagerTypes().at(resizer) == BufferManagerType::View, window);
+            }
+        }
+    }
 }
 
 } // namespace

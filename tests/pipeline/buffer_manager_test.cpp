@@ -82,7 +82,7 @@ TEST(BufferManager, RefusesWrongConfigurations)
         EXPECT_EQ(manager->initialize(&param), c.status) << c.text;
         EXPECT_STREQ(manager->getErrorMessage(), c.text);
     }
-    EXPECT_EQ(createBufferManager(Type{4}), nullptr);
+    EXPECT_EQ(createBufferManager(Type{5}), nullptr);
 }
 
 TEST(BufferManager, RingHoldsBackReservedAndUnripeBuffers)
