@@ -23,7 +23,7 @@ bool IVideoBuffer::canHoldStripe(uint32_t firstRow, uint32_t rows) const
 
 bool FixedVideoBuffer::showWindow(const IVideoBuffer& source, uint32_t row, uint32_t column)
 {
-    if (!lendsRows || source.getFormat() != getFormat() || source.getBufferType() != BufferType::Host)
+    if (!lendsRows)
         return false;
     for (uint32_t p = 0; p < getPlaneCount(getFormat()); ++p) {
         pitch[p] = source.getRowPitch(p);

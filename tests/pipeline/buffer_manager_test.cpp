@@ -66,6 +66,8 @@ TEST(BufferManager, RefusesWrongConfigurations)
         {Type::Fixed, [](auto& p) { p.minSrcBuffers = 3, p.reservedDstBuffers = 2; }, InvalidParameter,
          "Invalid parameter on line 382"},
         {Type::Fixed, [](auto& p) { p.desc.bufferType = BufferType::MetalBuffer; }, Unsupported, ""},
+        {Type::View, [](auto& p) { p.desc.bufferType = BufferType::ClBuffer; }, InvalidParameter,
+         "Invalid parameter on line 367"},
         {Type::Margin, [](auto& p) { p.marginRows = {}; }, InvalidState, "Invalid parameter on line 456"},
         {Type::Margin, [](auto& p) { p.reservedDstBuffers = 2; }, InvalidParameter, "Invalid parameter on line 471"},
         {Type::Margin, [](auto& p) { p.desc.plane[0].size = 0x40000000; }, InvalidParameter, "Buffer size too large"},
