@@ -1,6 +1,7 @@
 // Whatever fails, and wherever: the right code, nothing left behind, and a handle that goes on working.
 // Memory that is left behind shows in the AddressSanitizer build.
 
+#include "opencl/api.h"
 #include "pipeline/platform.h"
 #include "tests/support/process.h"
 #include "tests/system/jobs.h"
@@ -208,7 +209,9 @@ TEST_P(LongRun, KeepsMemoryFlat)
     const size_t settled = bytesAfter(20);
     const ClSpy spy;
     // Each of the OpenCL runtime's threads slowly fills an allocator cache of its own, which counts as memory in use.
-    const size_t slack = GetParam().onDevice ? getLogicalProcessorCount() * (32 << 10) : 1 << 10;
+    // They outlive the test that started them, so a host job after a device job in one process sees them too.
+    const bool runtimeThreads = GetParam().onDevice || isOpenCLAvailable();
+    const size_t slack = runtimeThreads ? getLogicalProcessorCount() * (32 << 10) : 1 << 10;
     EXPECT_LT(bytesAfter(1000), settled + slack);
     EXPECT_EQ(spy.leakedReferences(), 0);
 }
