@@ -15,8 +15,6 @@ namespace {
 using enum ModuleStatus;
 using enum VideoFormat;
 
-constexpr uint32_t kVectorBytes = 16;
-
 bool isOneOf(VideoFormat format, std::initializer_list<VideoFormat> formats)
 {
     return std::ranges::find(formats, format) != formats.end();

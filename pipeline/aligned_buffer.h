@@ -12,6 +12,8 @@
 namespace talvo_plexa {
 
 constexpr size_t kCacheLineBytes = 64;
+/// Where the host's colour stage wants each plane, and so each window that it reads, to start.
+constexpr uint32_t kVectorBytes = 16;
 
 inline bool isAligned(const void* address, size_t alignment)
 {

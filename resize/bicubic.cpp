@@ -1,13 +1,12 @@
 #include "resize/bicubic.h"
 
+#include "pipeline/aligned_buffer.h"
 #include "pipeline/filter_module.h"
 #include "resize/bicubic_cl.h"
 #include "resize/bicubic_cpu.h"
 
 namespace talvo_plexa {
 namespace {
-
-constexpr uint32_t kVectorBytes = 16;
 
 /// Emits the raster from top to bottom: the bar above the picture before any source arrives, then the rows that each
 /// source stripe reaches, then the bar below. Source stripes that come after the picture are dropped.

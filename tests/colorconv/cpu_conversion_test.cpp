@@ -311,17 +311,17 @@ TEST(CpuColorConv, ReadsACropWhereItsSourceLies)
                 SCOPED_TRACE(testing::Message() << toCode(format) << ", " << name << ", " << stripeRows << " rows");
                 const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
                 const FloatRect fromF{float(x), float(y), float(width), float(height)};
-                const BicubicParam crop{-0.5f,
-                                        kWidth,
-                                        kHeight,
-                                        from,
-                                        fromF,
-                                        w,
-                                        h,
-                                        {0, 0, width, height},
-                                        {0, 0, float(width), float(height)},
-                                        3,
-                                        1};
+                const BicubicParam crop{.coef = -0.5f,
+                                        .srcWidth = kWidth,
+                                        .srcHeight = kHeight,
+                                        .srcRect = from,
+                                        .srcRectF = fromF,
+                                        .dstWidth = w,
+                                        .dstHeight = h,
+                                        .dstRect = {0, 0, width, height},
+                                        .dstRectF = {0, 0, fromF.width, fromF.height},
+                                        .threads = 3,
+                                        .linesPerChunk = 1};
                 TestChain chain(input, {.stripeRows = stripeRows});
                 chain.add("ResizerBC", createBicubic(), BufferType::Host, crop);
                 chain.add("ColorConv", createColorConv(ColorConvKind::Adjustment), BufferType::Host, param);
