@@ -75,6 +75,65 @@ bool needsFreeResizer(const PlexaParam& param)
            !param.process_mode.usesFixedResizer();
 }
 
+namespace {
+
+/// The frame that reaches the resizer, and the picture inside it.
+struct Source {
+    Size frame;
+    FloatRect picture;
+    /// The picture at full size, in the frame's pixels: the decode level shrinks it exactly by this.
+    FloatRect fullPicture;
+    float levelScale = 1;
+};
+
+Source sourceOf(const PlexaParam& param)
+{
+    if (!param.is_development)
+        return {param.input_size, wholeRect(param.input_size), wholeRect(param.input_size)};
+
+    const BitstreamFormat& format = param.format;
+    const uint32_t level = getDecodeLevel(param);
+    const uint32_t scale = format.isKA9Standard() && isEightKClass(param.output_resolution) ? 2 : 1;
+    const auto scaled = [&](uint32_t pixels) { return static_cast<float>(pixels * scale); };
+    const auto pictureAt = [&](uint32_t at) {
+        return FloatRect{scaled(format.getMarginX(at)), scaled(format.getMarginY(at)),
+                         scaled(format.getActiveWidth(at)), scaled(format.getActiveHeight(at))};
+    };
+    // A mosaic is made of row pairs. Only a wide margin leaves a coded height odd, so no active row is lost.
+    const uint32_t height = level == 0 ? format.getHeight() / 2 * 2 : format.getHeight(level);
+    return {{format.getWidth(level) * scale, height * scale},
+            pictureAt(level),
+            pictureAt(0),
+            1.0f / static_cast<float>(1u << level)};
+}
+
+/// Where the resize takes the picture from, and where it puts it.
+///
+/// A reduced decode rounds the picture up to whole samples, which moves its aspect a little. Mostly the fit does not
+/// notice. Where it would, it would fit the picture narrower or shorter than the placement, which was fitted at full
+/// size, and leave columns or rows of the placement unwritten: there the fit at full size holds, with the picture
+/// shrunk exactly by the level.
+ResizeRects resizeRectsOf(const Source& source, const ScalingBlock& scaling)
+{
+    const ResizeRects rects = computeResizeRects(source.picture, scaling);
+    if (source.levelScale == 1.0f)
+        return rects;
+    const ResizeRects fullSize = computeResizeRects(source.fullPicture, scaling);
+    if (roundRect(rects.dest) == roundRect(fullSize.dest))
+        return rects;
+    const FloatRect& from = fullSize.source;
+    const float s = source.levelScale;
+    return {{from.x * s, from.y * s, from.width * s, from.height * s}, fullSize.dest};
+}
+
+} // namespace
+
+FreeResize getFreeResize(const PlexaParam& param)
+{
+    const Source source = sourceOf(param);
+    return {source.frame, resizeRectsOf(source, param.scaling)};
+}
+
 bool needsPixelEffect(const PlexaParam& param)
 {
     const ScalingBlock& scaling = param.scaling;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/plexa_param.h"
+#include "control/scaling.h"
 
 namespace talvo_plexa {
 
@@ -19,6 +20,15 @@ bool getScalingMode(const BitstreamFormat& format, uint32_t resolution, bool dec
 
 /// The free-size chain rather than the fixed-ratio resizer.
 bool needsFreeResizer(const PlexaParam& param);
+
+/// The frame that reaches a free-size resize, and where the resize takes the picture from and where it puts it.
+struct FreeResize {
+    Size frame;
+    ResizeRects rects;
+};
+
+/// Before the box filter, which shrinks the frame and the source rectangle alike. The picture fills the placement.
+FreeResize getFreeResize(const PlexaParam& param);
 
 /// Whether there is a pillar-box or a marker to paint. The colour stage paints a letterbox itself.
 bool needsPixelEffect(const PlexaParam& param);

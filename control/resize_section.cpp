@@ -16,28 +16,6 @@ namespace {
 
 constexpr float kCatmullRom = -0.5f;
 
-/// The frame that reaches the resizer, and the picture inside it.
-struct Source {
-    Size frame;
-    FloatRect picture;
-};
-
-Source sourceOf(const PlexaParam& param)
-{
-    if (!param.is_development)
-        return {param.input_size, wholeRect(param.input_size)};
-
-    const BitstreamFormat& format = param.format;
-    const uint32_t level = getDecodeLevel(param);
-    const uint32_t scale = format.isKA9Standard() && isEightKClass(param.output_resolution) ? 2 : 1;
-    const auto scaled = [&](uint32_t pixels) { return static_cast<float>(pixels * scale); };
-    // A mosaic is made of row pairs. Only a wide margin leaves a coded height odd, so no active row is lost.
-    const uint32_t height = level == 0 ? format.getHeight() / 2 * 2 : format.getHeight(level);
-    return {{format.getWidth(level) * scale, height * scale},
-            {scaled(format.getMarginX(level)), scaled(format.getMarginY(level)), scaled(format.getActiveWidth(level)),
-             scaled(format.getActiveHeight(level))}};
-}
-
 /// The largest power of two that divides the frame and does not shrink `from` below `to`.
 uint32_t boxFactor(float from, float to, uint32_t frameSize)
 {
@@ -61,8 +39,7 @@ int ChainBuilder::addResizer()
 
 int ChainBuilder::addFreeResizer()
 {
-    auto [frame, picture] = sourceOf(param_);
-    ResizeRects rects = computeResizeRects(picture, param_.scaling);
+    auto [frame, rects] = getFreeResize(param_);
     const bool reducedByDecoder = param_.is_development && getDecodeLevel(param_) != 0;
     if (!reducedByDecoder && !param_.process_mode.disablesBoxFilter())
         TALVO_PLEXA_CHECK(addBoxFilter(frame, rects));

@@ -220,15 +220,21 @@ TEST_P(FreeSizeSweep, DevelopedFramesLeaveNoPixelUnwritten)
     }
 }
 
-TEST(FreeSize, APlacementARowTallerThanThePictureEndsInBlack)
+/// At a quarter of its size the picture is rounded up to 1514 x 798, whose fit would miss a row at the top and at the
+/// bottom of the placement.
+TEST(FreeSize, TheRowsOfThePlacementAreThePicturesAtAReducedDecode)
 {
     DevelopRequest request = developRequest(BITSTREAM_MZ_ZELT, {6080, 3224, 6054, 3192}, OUTPUT_REZ_FREE);
     request.resizer = {.output_width = 960, .output_height = 540};
     Developer developer(request);
     const Picture picture = developer.develop(encodeFlat({MZ_ZELT_BITSTREAM_6K_17_9}, 3000, 3000, 3000).bytes);
-    const auto bottom = static_cast<uint32_t>(developer.attribute().picture_area[0].bottom);
-    EXPECT_GT(picture.row<float>(1, bottom - 1)[480], 0.1f);
-    EXPECT_EQ(picture.row<float>(1, bottom)[480], 0.0f);
+    const PictureArea& area = developer.attribute().picture_area[0];
+    EXPECT_EQ(area.top, 17);
+    EXPECT_EQ(area.bottom, 522);
+    for (const int32_t row : {area.top, area.bottom})
+        EXPECT_GT(picture.row<float>(1, static_cast<uint32_t>(row))[480], 0.1f) << row;
+    for (const int32_t row : {area.top - 1, area.bottom + 1})
+        EXPECT_EQ(picture.row<float>(1, static_cast<uint32_t>(row))[480], 0.0f) << row;
 }
 
 TEST(FreeSize, TallSharpenedFramesAreTheSameInOpenCLBuffers)

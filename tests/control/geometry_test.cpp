@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace talvo_plexa {
 namespace {
 
@@ -140,6 +142,56 @@ TEST(Geometry, StripesShrinkToSmallPicturesAndGrowWithTheShiftAndManyThreads)
         EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 0x02000001, false, 8), 512u);
         EXPECT_EQ(lines(628, OUTPUT_REZ_SIXTEENTH, 1, false, 8), 64u);
         EXPECT_EQ(lines(16, OUTPUT_REZ_FULL, 1, true, 8), 256u);
+    }
+}
+
+/// A reduced decode rounds the picture up to whole samples. The resize must still fill the placement, which is fitted
+/// at full size, and nothing but it.
+TEST(Geometry, FreeSizesFillTheirPlacementAtEveryDecodeLevel)
+{
+    const struct {
+        BITSTREAM_GROUP group;
+        ImageSizeInfo size;
+        uint32_t maxWidth, maxHeight;
+    } clips[] = {
+        {BITSTREAM_MZ_ZELT, {6080, 3224, 6054, 3192}, 1024, 1024},
+        {BITSTREAM_MZ_ZELT, {6080, 2568, 6048, 2534}, 1024, 1024},
+        {BITSTREAM_TM4, {5824, 4886, 5792, 4854}, 1024, 1024},
+        {BITSTREAM_KB7_ZELT, {4128, 2192, 4096, 2160}, 1024, 1024},
+        {BITSTREAM_YT41, {200, 120, 200, 120}, 100, 60},
+        {BITSTREAM_YT41, {544, 300, 544, 300}, 68, 40},
+        {BITSTREAM_YT41, {204, 120, 204, 120}, 68, 40},
+    };
+    for (const auto& clip : clips) {
+        uint32_t reduced = 0;
+        const auto expectFilled = [&](uint32_t width, uint32_t height, DEBAYER_QUALITY quality) {
+            PlexaControlEx3 control{.process_mode = PROCESS_MODE_NATIVE,
+                                    .bitstream_group = clip.group,
+                                    .image_size = clip.size,
+                                    .output_resolution = OUTPUT_REZ_FREE,
+                                    .debayer_quality = quality};
+            const PlexaControlResizer resizer{.output_width = width, .output_height = height};
+            const PlexaParam param = makePlexaParam(control, &resizer, nullptr);
+            reduced += getDecodeLevel(param) != 0;
+            const IntRect filled = roundRect(getFreeResize(param).rects.dest);
+            EXPECT_EQ(filled, param.scaling.placement)
+                << "group " << clip.group << ", " << clip.size.width << " x " << clip.size.height << " to " << width
+                << " x " << height << " at level " << getDecodeLevel(param) << ", quality " << quality;
+        };
+        // Sizes of the picture's own aspect, which fill the raster, and of any other.
+        const double aspect = static_cast<double>(clip.size.active_width) / clip.size.active_height;
+        for (uint32_t width = 2; width <= clip.maxWidth; width += clip.maxWidth > 100 ? 2 : 1) {
+            for (const int64_t step : {-1, 0, 1}) {
+                const int64_t height = std::llround(width / aspect) + step;
+                if (height > 0)
+                    expectFilled(width, static_cast<uint32_t>(height), DEBAYER_STANDARD_QUALITY);
+            }
+        }
+        for (uint32_t width = 1; width <= clip.maxWidth; width += clip.maxWidth / 16)
+            for (uint32_t height = 1; height <= clip.maxHeight; height += clip.maxHeight / 16)
+                for (const DEBAYER_QUALITY quality : {DEBAYER_STANDARD_QUALITY, DEBAYER_HIGH_QUALITY})
+                    expectFilled(width, height, quality);
+        EXPECT_GT(reduced, 100u);
     }
 }
 
