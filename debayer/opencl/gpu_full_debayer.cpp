@@ -227,8 +227,6 @@ cl_int GpuFullDebayer::launch(Kernel kernel, uint32_t columns, uint32_t rows, co
 {
     if (const cl_int errors = setArguments(kernels_[kernel].get(), 0, args...); errors != CL_SUCCESS)
         return errors;
-    if (columns % 4 != 0)
-        return CL_INVALID_VALUE;
     return enqueueKernel(resource_.queue, kernels_[kernel].get(), {columns, rows});
 }
 
@@ -257,9 +255,9 @@ cl_int GpuFullDebayer::runKA9(const Stripe& stripe)
 
 cl_int GpuFullDebayer::runGOnRB(const Stripe& stripe)
 {
-    const uint32_t columns = width_ / 2, rows = stripe.rows / 2 + 2 * kCellHalo;
-    return launch(GOnRB, columns, rows, memory_[Cells], planesOf(stripe.src), getOffsetsAbove(stripe.src, kCellHalo),
-                  columns, rows, stripe.rowOffset, frameRows_);
+    const uint32_t rows = stripe.rows / 2 + 2 * kCellHalo;
+    return launch(GOnRB, width_ / 2, rows, memory_[Cells], planesOf(stripe.src), getOffsetsAbove(stripe.src, kCellHalo),
+                  width_, rows, stripe.rowOffset, frameRows_);
 }
 
 cl_int GpuFullDebayer::runRB(const Stripe& stripe)

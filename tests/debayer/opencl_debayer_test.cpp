@@ -373,16 +373,27 @@ TEST(OpenCLDebayer, NoFailedCallPassesForAPictureOrSpoilsTheNextFrame)
     }
 }
 
-TEST(OpenCLDebayer, FullDebayerNeedsLaunchesOfAMultipleOfFourColumns)
+TEST(OpenCLDebayer, FullDebayerGivesTheCpusPictureOfAnyEvenWidthAndOfPicturesSmallerThanItsWindows)
 {
-    for (const auto& [set, width, text] : {std::tuple{kFullStandard, 20u, "D: Failed to run DBRaw_KB7_G_on_RB : -30"},
-                                           {kFullStandard, 17u, "D: Failed to run DBRaw_KB7_RB : -30"},
-                                           {kFullHq, 22u, "D: Failed to run KB7_High_DeBayer : 2"}}) {
-        const Picture mosaic(kSingle, width, 16);
-        DeviceChain chain(set, mosaic);
-        Picture output;
-        EXPECT_EQ(chain.run(mosaic, output), ModuleStatus::ClError);
-        EXPECT_EQ(chain.error(), text);
+    // Widths whose half, or which themselves, are no multiple of 4; pictures that a window reaches across more than
+    // once, in one stripe and in several.
+    struct Shape {
+        uint32_t width, height, stripeRows;
+    };
+    constexpr Shape kShapes[] = {{20, 16, 16}, {22, 16, 16}, {130, 20, 16}, {8, 4, 16}, {2, 6, 16},
+                                 {6, 2, 16},   {6, 16, 16},  {8, 12, 4},    {10, 2, 2}};
+    for (const KernelSet& set : {kFullStandard, kFullHq}) {
+        for (const auto& [width, height, stripeRows] : kShapes) {
+            SCOPED_TRACE(testing::Message() << set.name << ", " << width << " x " << height);
+            for (const Picture& mosaic :
+                 {noisyMosaic(kSingle, width, height),
+                  Picture(kSingle, width, height).fill<uint16_t>([](uint32_t p, auto...) { return 900 + 700 * p; })}) {
+                DeviceChain chain(set, mosaic, stripeRows);
+                const ClSpy spy;
+                EXPECT_LE(maxDifference<float>(chain.run(mosaic), developOnCpu(set, mosaic)), set.tolerance);
+                EXPECT_EQ(spy.launches(set.lastKernel), ceilDiv(height, stripeRows));
+            }
+        }
     }
 }
 
