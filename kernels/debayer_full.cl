@@ -156,18 +156,22 @@ kernel void DBRaw_KB7_RB_Kernel(global float* dstR, global float* dstG, global f
 // The rows of pixels above and below the stripe that the first pass writes.
 #define MOSAIC_HALO 6
 
-// Joins the three planes into one mosaic on the tone curve, from the planes MOSAIC_HALO rows above the stripe on.
+// Joins the three planes into one mosaic on the tone curve, from the planes MOSAIC_HALO rows above the stripe on. The
+// mosaic has `mosaicLeft` columns more on each side than the picture, which `width` pixels wide, and so do the
+// intermediates made from it.
 kernel void DBRaw_KB7_HQ_Input_Kernel(global float* mosaic, global const ushort* srcR, global const ushort* srcG,
                                       global const ushort* srcB, uint srcOffsetR, uint srcOffsetG, uint srcOffsetB,
-                                      int width, int rows, int rowOffset, int frameRows, global const float* tables)
+                                      int width, int rows, int rowOffset, int frameRows, global const float* tables,
+                                      int mosaicLeft)
 {
     const int x = get_global_id(0), y = get_global_id(1);
     const int source = mirrorWithin(y - MOSAIC_HALO, rows - 2 * MOSAIC_HALO, MOSAIC_HALO, rowOffset, frameRows);
     const int siteRow = (source + MOSAIC_HALO) >> 1;
-    const float code = mosaicCode(srcR + srcOffsetR + siteRow * (width / 2), srcG + srcOffsetG + siteRow * width,
-                                  srcB + srcOffsetB + siteRow * (width / 2), width, source, x);
+    const float code =
+        mosaicCode(srcR + srcOffsetR + siteRow * (width / 2), srcG + srcOffsetG + siteRow * width,
+                   srcB + srcOffsetB + siteRow * (width / 2), width, source, mirrorColumn(x - mosaicLeft, width));
     const Tone tone = {{0.0f, 1.0f}, tables}; // The curve includes the black level.
-    mosaic[y * width + x] = toWorking(code, tone);
+    mosaic[y * (width + 2 * mosaicLeft) + x] = toWorking(code, tone);
 }
 
 // The samples `distance` rows below and `distance` columns to the right of column `x` of a row.
@@ -219,19 +223,22 @@ kernel void DBRaw_KB7_HQ_Update3_Kernel(global float* greens, global float* diff
     differences[y * width + x] = green - row[x];
 }
 
+// `greensLeft` is the column of the greens and differences at which the picture's first lies.
 kernel void DBRaw_KB7_HQ_Output_Kernel(global float* dstR, global float* dstG, global float* dstB, uint dstOffset,
                                        global const float* greens, global const float* differences, int greensTop,
-                                       int width, int rows, float black, float scale, global const float* tables)
+                                       int width, int rows, float black, float scale, global const float* tables,
+                                       int greensLeft)
 {
     const int x = get_global_id(0), y = get_global_id(1);
-    const int row = (greensTop + y) * width;
+    const int greensWidth = width + 2 * greensLeft;
+    const int row = (greensTop + y) * greensWidth;
     float around[SPREAD_SIZE * SPREAD_SIZE];
 #pragma unroll
     for (int k = 0; k < SPREAD_SIZE * SPREAD_SIZE; ++k) {
         const int dy = k / SPREAD_SIZE - SPREAD_REACH, dx = k % SPREAD_SIZE - SPREAD_REACH;
-        around[k] = differences[row + dy * width + mirrorColumn(x + dx, width)];
+        around[k] = differences[row + dy * greensWidth + mirrorColumn(greensLeft + x + dx, greensWidth)];
     }
     const Tone tone = {{black, scale}, tables};
-    const float3 pixel = fromDifferences(greens[row + x], spreadDifferences(around, y, x, true));
+    const float3 pixel = fromDifferences(greens[row + greensLeft + x], spreadDifferences(around, y, x, true));
     storePixel(dstR + dstOffset, dstG + dstOffset, dstB + dstOffset, y * width + x, toOutput(pixel, tone));
 }

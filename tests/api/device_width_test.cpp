@@ -18,9 +18,9 @@ constexpr QualityCase kQualities[] = {{DEBAYER_STANDARD_QUALITY, "DBRaw_KB7_RB_K
 
 /// Stored and active widths. The mosaic is padded to a multiple of 4 unless its margin is wide, so some of these
 /// keep a width whose half, or which itself, is no multiple of 4, and one is odd.
-constexpr std::pair<uint32_t, uint32_t> kWidths[] = {{6, 6},     {12, 12},   {20, 20},   {36, 36},  {68, 68},
-                                                     {130, 130}, {132, 132}, {260, 260}, {130, 98}, {98, 74},
-                                                     {98, 75},   {101, 60},  {30, 6}};
+constexpr std::pair<uint32_t, uint32_t> kWidths[] = {{4, 4},   {6, 6},     {12, 12},   {20, 20},   {36, 36},
+                                                     {68, 68}, {130, 130}, {132, 132}, {260, 260}, {130, 98},
+                                                     {98, 74}, {98, 75},   {101, 60},  {30, 6}};
 
 /// The largest difference between any two samples of a plane.
 double spread(const Picture& picture)

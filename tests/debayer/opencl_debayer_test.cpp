@@ -380,8 +380,8 @@ TEST(OpenCLDebayer, FullDebayerGivesTheCpusPictureOfAnyEvenWidthAndOfPicturesSma
     struct Shape {
         uint32_t width, height, stripeRows;
     };
-    constexpr Shape kShapes[] = {{20, 16, 16}, {22, 16, 16}, {130, 20, 16}, {8, 4, 16}, {2, 6, 16},
-                                 {6, 2, 16},   {6, 16, 16},  {8, 12, 4},    {10, 2, 2}};
+    constexpr Shape kShapes[] = {{20, 16, 16}, {22, 16, 16}, {130, 20, 16}, {8, 4, 16}, {4, 8, 16},
+                                 {2, 6, 16},   {6, 2, 16},   {6, 16, 16},   {8, 12, 4}, {10, 2, 2}};
     for (const KernelSet& set : {kFullStandard, kFullHq}) {
         for (const auto& [width, height, stripeRows] : kShapes) {
             SCOPED_TRACE(testing::Message() << set.name << ", " << width << " x " << height);
