@@ -329,6 +329,27 @@ TEST(OpenCLDebayer, RefusesWhatItCannotRunOnOrCompute)
                   "Work-group size too small for the device demosaic (CL_KERNEL_WORK_GROUP_SIZE) 32 < 64.");
 }
 
+TEST(OpenCLDebayer, SaysWhyAFrameOrItsStripesAreTooShortForItsKernels)
+{
+    constexpr const char* kWhy = " rows: the device demosaic needs an even number of rows, at least 8, since its "
+                                 "kernels read rows of the neighbouring stripes but none beyond them";
+    struct Case {
+        KernelSet set;
+        uint32_t height, stripeRows;
+        std::string text;
+    };
+    const Case cases[] = {{kStandard, 2, 16, "A frame of 2"}, {kStandard, 6, 16, "A frame of 6"},
+                          {kDlmmse, 4, 16, "A frame of 4"},   {kStandard, 9, 16, "A frame of 9"},
+                          {kStandard, 16, 6, "Stripes of 6"}, {kSingleStandard, 6, 16, "A frame of 6"}};
+    testDevice();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.set.name << ", " << c.height << " by " << c.stripeRows);
+        DeviceChain chain(c.set, Picture(c.set.format, 24, c.height), c.stripeRows);
+        EXPECT_EQ(chain.initialize(), ModuleStatus::InvalidParameter);
+        EXPECT_EQ(chain.error(), "D: " + c.text + kWhy);
+    }
+}
+
 TEST(OpenCLDebayer, NamesTheStepOfASetUpThatFailedAndLeaksNothing)
 {
     struct Case {
