@@ -157,7 +157,7 @@ kernel void DBRaw_KB7_RB_Kernel(global float* dstR, global float* dstG, global f
 #define MOSAIC_HALO 6
 
 // Joins the three planes into one mosaic on the tone curve, from the planes MOSAIC_HALO rows above the stripe on. The
-// mosaic has `mosaicLeft` columns more on each side than the picture, which `width` pixels wide, and so do the
+// mosaic has `mosaicLeft` columns more on each side than the picture, which is `width` pixels wide; so do the
 // intermediates made from it.
 kernel void DBRaw_KB7_HQ_Input_Kernel(global float* mosaic, global const ushort* srcR, global const ushort* srcG,
                                       global const ushort* srcB, uint srcOffsetR, uint srcOffsetG, uint srcOffsetB,

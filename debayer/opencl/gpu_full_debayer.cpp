@@ -19,10 +19,10 @@ constexpr uint32_t kMosaicHalo = 6;
 constexpr uint32_t kEstimateHalo = 4;
 constexpr uint32_t kGreenHalo = 2;
 
-/// The columns on each side of the picture that the high-quality method's intermediates cover. Beyond its left and
-/// right edges the method reads its intermediates mirrored, which is what they would be on the mosaic mirrored, as
-/// long as what it reads from the last column, kMosaicHalo columns in all, lies within one mirror. A narrower
-/// picture has its intermediates worked out that far beyond its edges.
+/// The columns beyond each side of the picture that the high-quality method's intermediates cover. Beyond the left
+/// and right edges the method reads its intermediates mirrored. That is what they would be on the mirrored mosaic as
+/// long as all that they read, up to kMosaicHalo columns past the last, lies within one mirror of the picture; in a
+/// narrower picture they are worked out that far beyond both edges instead.
 constexpr uint32_t getMosaicLeft(uint64_t width)
 {
     return width < kMosaicHalo ? kMosaicHalo : 0;
