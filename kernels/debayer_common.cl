@@ -31,11 +31,16 @@ int clampToMosaic(int i, int first, int last)
 }
 
 // Where a window reaches beyond the picture, it reads the picture mirrored about its first and last row or column,
-// which are not repeated; so every sample keeps its colour. What lies further than one mirror, in a very small
-// picture, is the nearest sample of its colour.
+// which are not repeated; so every sample keeps its colour. An index beyond the first is mirrored about it and then,
+// in a picture narrower than the reach, about the last too, as the CPU's cores do. What still lies outside is the
+// nearest sample of its colour.
 int mirrorIntoMosaic(int i, int first, int last)
 {
-    return clampToMosaic(i < first ? 2 * first - i : i > last ? 2 * last - i : i, first, last);
+    if (i < first)
+        i = 2 * first - i;
+    if (i > last)
+        i = 2 * last - i;
+    return clamp(clampToMosaic(i, first, last), first, last);
 }
 
 int mirrorColumn(int x, int width)

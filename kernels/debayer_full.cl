@@ -78,20 +78,21 @@ kernel void DBRaw_KA9_Kernel(global float* dstR, global float* dstG, global floa
 // range serves.
 #define USUAL_RANGE 4096.0f
 
-// The sample of pixel (y, x) of a single-Bayer stripe, whose planes start one row of cells above it.
-float cellsCode(global const ushort* red, global const ushort* green, global const ushort* blue, int cellsPerRow,
-                int rows, int rowOffset, int frameRows, int y, int x)
+// The sample of pixel (y, x) of a single-Bayer stripe `width` pixels wide, whose planes start one row of cells above
+// it.
+float cellsCode(global const ushort* red, global const ushort* green, global const ushort* blue, int width, int rows,
+                int rowOffset, int frameRows, int y, int x)
 {
     y = mirrorWithin(y, rows, CELL_READ_HALO, rowOffset, frameRows);
-    x = mirrorColumn(x, 2 * cellsPerRow);
+    x = mirrorColumn(x, width);
     const int row = (y >> 1) + CELL_HALO;
-    return mosaicCode(red + row * cellsPerRow, green + 2 * row * cellsPerRow, blue + row * cellsPerRow, y, x);
+    return mosaicCode(red + row * (width / 2), green + row * width, blue + row * (width / 2), width, y, x);
 }
 
 // For each cell of 2 x 2 pixels, in codes: green less red and green less blue at its sites, then its two greens.
 kernel void DBRaw_KB7_G_on_RB_Kernel(write_only image2d_t cells, global const ushort* srcR, global const ushort* srcG,
                                      global const ushort* srcB, uint srcOffsetR, uint srcOffsetG, uint srcOffsetB,
-                                     int cellsPerRow, int cellRows, int rowOffset, int frameRows)
+                                     int width, int cellRows, int rowOffset, int frameRows)
 {
     const int x = get_global_id(0), y = get_global_id(1) - CELL_HALO;
     const int rows = 2 * (cellRows - 2 * CELL_HALO);
@@ -102,17 +103,16 @@ kernel void DBRaw_KB7_G_on_RB_Kernel(write_only image2d_t cells, global const us
         const int dy = cell / 3 - 1, dx = cell % 3 - 1;
         const int top = 2 * (y + dy), left = 2 * (x + dx);
         patch[PATCH_INDEX(2 * dy + 1, 2 * dx)] =
-            cellsCode(red, green, blue, cellsPerRow, rows, rowOffset, frameRows, top + 1, left) / USUAL_RANGE;
+            cellsCode(red, green, blue, width, rows, rowOffset, frameRows, top + 1, left) / USUAL_RANGE;
         patch[PATCH_INDEX(2 * dy, 2 * dx + 1)] =
-            cellsCode(red, green, blue, cellsPerRow, rows, rowOffset, frameRows, top, left + 1) / USUAL_RANGE;
+            cellsCode(red, green, blue, width, rows, rowOffset, frameRows, top, left + 1) / USUAL_RANGE;
     }
     const float4 greens =
         (float4)(interpolateGreen(patch + PATCH_INDEX(0, 0)), interpolateGreen(patch + PATCH_INDEX(1, 1)),
                  patch[PATCH_INDEX(0, 1)], patch[PATCH_INDEX(1, 0)]);
     const float4 sites =
-        (float4)(cellsCode(red, green, blue, cellsPerRow, rows, rowOffset, frameRows, 2 * y, 2 * x),
-                 cellsCode(red, green, blue, cellsPerRow, rows, rowOffset, frameRows, 2 * y + 1, 2 * x + 1), 0.0f,
-                 0.0f);
+        (float4)(cellsCode(red, green, blue, width, rows, rowOffset, frameRows, 2 * y, 2 * x),
+                 cellsCode(red, green, blue, width, rows, rowOffset, frameRows, 2 * y + 1, 2 * x + 1), 0.0f, 0.0f);
     write_imagef(cells, (int2)(x, y + CELL_HALO), greens * USUAL_RANGE - sites);
 }
 
@@ -139,7 +139,7 @@ kernel void DBRaw_KB7_RB_Kernel(global float* dstR, global float* dstG, global f
     const int cellRow = cellsTop + ((y - 1) >> 1);
     const float4 here = betweenCells(cellsAlongRow(cells, cellRow, x), cellsAlongRow(cells, cellRow + 1, x), y & 1);
 
-    const int site = y / 2 * (width / 2) + x / 2;
+    const int site = y / 2 * (width / 2) + siteColumn(x, width);
     float green = (y & 1) ? here.w : here.z;
     if (!isOddSquare(y, x))
         green = (y & 1) ? srcB[srcOffsetB + site] + here.y : srcR[srcOffsetR + site] + here.x;
@@ -156,18 +156,22 @@ kernel void DBRaw_KB7_RB_Kernel(global float* dstR, global float* dstG, global f
 // The rows of pixels above and below the stripe that the first pass writes.
 #define MOSAIC_HALO 6
 
-// Joins the three planes into one mosaic on the tone curve, from the planes MOSAIC_HALO rows above the stripe on.
+// Joins the three planes into one mosaic on the tone curve, from the planes MOSAIC_HALO rows above the stripe on. The
+// mosaic has `mosaicLeft` columns more on each side than the picture, which is `width` pixels wide; so do the
+// intermediates made from it.
 kernel void DBRaw_KB7_HQ_Input_Kernel(global float* mosaic, global const ushort* srcR, global const ushort* srcG,
                                       global const ushort* srcB, uint srcOffsetR, uint srcOffsetG, uint srcOffsetB,
-                                      int width, int rows, int rowOffset, int frameRows, global const float* tables)
+                                      int width, int rows, int rowOffset, int frameRows, global const float* tables,
+                                      int mosaicLeft)
 {
     const int x = get_global_id(0), y = get_global_id(1);
     const int source = mirrorWithin(y - MOSAIC_HALO, rows - 2 * MOSAIC_HALO, MOSAIC_HALO, rowOffset, frameRows);
-    const int siteRow = ((source + MOSAIC_HALO) >> 1) * (width / 2);
-    const float code = mosaicCode(srcR + srcOffsetR + siteRow, srcG + srcOffsetG + 2 * siteRow,
-                                  srcB + srcOffsetB + siteRow, source, x);
+    const int siteRow = (source + MOSAIC_HALO) >> 1;
+    const float code =
+        mosaicCode(srcR + srcOffsetR + siteRow * (width / 2), srcG + srcOffsetG + siteRow * width,
+                   srcB + srcOffsetB + siteRow * (width / 2), width, source, mirrorColumn(x - mosaicLeft, width));
     const Tone tone = {{0.0f, 1.0f}, tables}; // The curve includes the black level.
-    mosaic[y * width + x] = toWorking(code, tone);
+    mosaic[y * (width + 2 * mosaicLeft) + x] = toWorking(code, tone);
 }
 
 // The samples `distance` rows below and `distance` columns to the right of column `x` of a row.
@@ -219,19 +223,22 @@ kernel void DBRaw_KB7_HQ_Update3_Kernel(global float* greens, global float* diff
     differences[y * width + x] = green - row[x];
 }
 
+// `greensLeft` is the column of the greens and differences at which the picture's first lies.
 kernel void DBRaw_KB7_HQ_Output_Kernel(global float* dstR, global float* dstG, global float* dstB, uint dstOffset,
                                        global const float* greens, global const float* differences, int greensTop,
-                                       int width, int rows, float black, float scale, global const float* tables)
+                                       int width, int rows, float black, float scale, global const float* tables,
+                                       int greensLeft)
 {
     const int x = get_global_id(0), y = get_global_id(1);
-    const int row = (greensTop + y) * width;
+    const int greensWidth = width + 2 * greensLeft;
+    const int row = (greensTop + y) * greensWidth;
     float around[SPREAD_SIZE * SPREAD_SIZE];
 #pragma unroll
     for (int k = 0; k < SPREAD_SIZE * SPREAD_SIZE; ++k) {
         const int dy = k / SPREAD_SIZE - SPREAD_REACH, dx = k % SPREAD_SIZE - SPREAD_REACH;
-        around[k] = differences[row + dy * width + mirrorColumn(x + dx, width)];
+        around[k] = differences[row + dy * greensWidth + mirrorColumn(greensLeft + x + dx, greensWidth)];
     }
     const Tone tone = {{black, scale}, tables};
-    const float3 pixel = fromDifferences(greens[row + x], spreadDifferences(around, y, x, true));
+    const float3 pixel = fromDifferences(greens[row + greensLeft + x], spreadDifferences(around, y, x, true));
     storePixel(dstR + dstOffset, dstG + dstOffset, dstB + dstOffset, y * width + x, toOutput(pixel, tone));
 }

@@ -4,10 +4,18 @@
 // plane serves two rows of pixels; the green plane has a sample for every column, the others for every second.
 #include "debayer_common.cl"
 
-// From the three plane rows that serve row `y`.
-float mosaicCode(global const ushort* red, global const ushort* green, global const ushort* blue, int y, int x)
+// Where pixel x's site lies in its plane's row. An odd width leaves the last column without a site of its own; it
+// takes the one beside it of its colour, so that no read leaves the plane.
+int siteColumn(int x, int width)
 {
-    return *(isOddSquare(y, x) ? green + x : ((y & 1) ? blue : red) + (x >> 1));
+    return min(x >> 1, (width >> 1) - 1);
+}
+
+// From the three plane rows that serve row `y` of a picture `width` wide.
+float mosaicCode(global const ushort* red, global const ushort* green, global const ushort* blue, int width, int y,
+                 int x)
+{
+    return isOddSquare(y, x) ? green[x] : ((y & 1) ? blue : red)[siteColumn(x, width)];
 }
 
 // The rows and columns on each side of a pixel from which its differences come.

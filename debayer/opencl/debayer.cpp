@@ -27,16 +27,28 @@ KernelSet chooseKernelSet(bool singleBayer, DebayerMode mode)
     return {&Engine::initializeStandard, &Engine::processStandard, 1};
 }
 
-/// The kernels work on whole pairs of rows, and look into the neighbouring stripes but never past them.
-bool isWithinKernelsReach(const VideoBufferDesc& mosaic)
+/// The kernels work on whole pairs of rows and columns, and look into the neighbouring stripes but never past them.
+/// Writes why they cannot work on the mosaic into `text`.
+bool isWithinKernelsReach(const VideoBufferDesc& mosaic, HifiText& text)
 {
     constexpr uint32_t kMinRows = 8;
-    const auto suffices = [&](uint32_t greenRows) {
+    const auto suffices = [&](uint32_t greenRows, const char* what) {
         const uint32_t rows = isSingleBayer(mosaic) ? 2 * greenRows : greenRows;
-        return rows >= kMinRows && rows % 2 == 0;
+        if (rows >= kMinRows && rows % 2 == 0)
+            return true;
+        failEngine(text,
+                   "%s of %u rows: the device demosaic needs an even number of rows, at least %u, since its kernels "
+                   "read rows of the neighbouring stripes but none beyond them",
+                   what, rows, kMinRows);
+        return false;
     };
     const PlaneDesc& green = mosaic.plane[kGreenPlane];
-    return suffices(getGreenStripeRows(mosaic)) && suffices(green.height) && green.width % 2 == 0;
+    if (!suffices(green.height, "A frame") || !suffices(getGreenStripeRows(mosaic), "Stripes"))
+        return false;
+    if (green.width % 2 == 0)
+        return true;
+    failEngine(text, "A width of %u: the device demosaic needs whole pairs of columns", green.width);
+    return false;
 }
 
 class Debayer final : public MosaicModule {
@@ -66,7 +78,7 @@ private:
 
 ModuleStatus Debayer::getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info)
 {
-    if (!common || !moduleParam || !info || !isWithinKernelsReach(common->srcDesc))
+    if (!common || !moduleParam || !info || !isWithinKernelsReach(common->srcDesc, text_))
         return ModuleStatus::InvalidParameter;
     const DebayerMode mode = static_cast<const DebayerModuleParam*>(moduleParam)->mode;
     TALVO_PLEXA_TRY(describe(describeDemosaiced(common->srcDesc, BufferType::ClBuffer, mode), kWindowStripes, info));
@@ -89,7 +101,7 @@ ModuleStatus Debayer::initialize(const CommonParam* common, const void* modulePa
     param_ = *static_cast<const DebayerModuleParam*>(moduleParam);
     const VideoBufferDesc& mosaic = common->srcDesc;
     const bool doubled = param_.mode == DebayerMode::DoubleResolution;
-    if (!areUsableLevels(param_.black, param_.white) || !isWithinKernelsReach(mosaic))
+    if (!areUsableLevels(param_.black, param_.white) || !isWithinKernelsReach(mosaic, text_))
         return ModuleStatus::InvalidParameter;
     if (doubled && isSingleBayer(mosaic))
         return ModuleStatus::Failed;

@@ -19,12 +19,22 @@ constexpr uint32_t kMosaicHalo = 6;
 constexpr uint32_t kEstimateHalo = 4;
 constexpr uint32_t kGreenHalo = 2;
 
+/// The columns beyond each side of the picture that the high-quality method's intermediates cover. Beyond the left
+/// and right edges the method reads its intermediates mirrored. That is what they would be on the mirrored mosaic as
+/// long as all that they read, up to kMosaicHalo columns past the last, lies within one mirror of the picture; in a
+/// narrower picture they are worked out that far beyond both edges instead.
+constexpr uint32_t getMosaicLeft(uint64_t width)
+{
+    return width < kMosaicHalo ? kMosaicHalo : 0;
+}
+
 /// The memory of the single-Bayer methods' intermediates, for stripes of `rows` rows.
 constexpr uint64_t getIntermediateBytes(uint64_t width, uint64_t rows, bool highQuality)
 {
     constexpr uint64_t kTexelBytes = 4 * sizeof(float);
     if (!highQuality)
         return width * (rows / 2 + 2 * kStandardMargins[kGreenPlane]) * kTexelBytes / 2;
+    width += 2 * getMosaicLeft(width);
     const uint64_t floatRows = (rows + 2 * kMosaicHalo) + 2 * (rows + 2 * kGreenHalo);
     return width * (floatRows * sizeof(float) + (rows + 2 * kEstimateHalo) * kTexelBytes);
 }
@@ -50,7 +60,7 @@ private:
 
     ModuleStatus createObjects(uint32_t stripeRows);
     ModuleStatus createKernel(Kernel kernel, const char* name);
-    ModuleStatus createBuffer(Intermediate buffer, size_t rows);
+    ModuleStatus createBuffer(Intermediate buffer, size_t width, size_t rows);
     ModuleStatus createImage(Intermediate image, size_t width, size_t rows);
     ModuleStatus check(cl_int error, const char* what);
 
@@ -72,7 +82,9 @@ private:
     ClResource resource_;
     VideoFormat format_ = VideoFormat::None;
     uint32_t width_ = 0;
-    uint32_t frameRows_ = 0; ///< Of the picture.
+    uint32_t mosaicLeft_ = 0;  ///< The columns of the high-quality intermediates on each side of the picture.
+    uint32_t mosaicWidth_ = 0; ///< Theirs in all.
+    uint32_t frameRows_ = 0;   ///< Of the picture.
     uint32_t blackLevel_ = 0, whiteLevel_ = 0;
     float black_ = 0;
     float scale_ = 0;
@@ -125,6 +137,8 @@ ModuleStatus GpuFullDebayer::initialize(const CommonParam* common, const void* m
     resource_ = *common->clResource;
     format_ = common->srcDesc.format;
     width_ = common->srcDesc.plane[kGreenPlane].width;
+    mosaicLeft_ = getMosaicLeft(width_);
+    mosaicWidth_ = width_ + 2 * mosaicLeft_;
     frameRows_ = common->srcDesc.plane[kGreenPlane].height * getRowsPerGreen(format_);
     blackLevel_ = param.black;
     whiteLevel_ = param.white;
@@ -153,10 +167,10 @@ ModuleStatus GpuFullDebayer::createObjects(uint32_t stripeRows)
     TALVO_PLEXA_TRY(createKernel(HqUpdate1And2, "DBRaw_KB7_HQ_Update_1_and_2_Kernel"));
     TALVO_PLEXA_TRY(createKernel(HqUpdate3, "DBRaw_KB7_HQ_Update3_Kernel"));
     TALVO_PLEXA_TRY(createKernel(HqOutput, "DBRaw_KB7_HQ_Output_Kernel"));
-    TALVO_PLEXA_TRY(createBuffer(Mosaic, stripeRows + 2 * kMosaicHalo));
-    TALVO_PLEXA_TRY(createImage(Estimates, width_, stripeRows + 2 * kEstimateHalo));
-    TALVO_PLEXA_TRY(createBuffer(Greens, stripeRows + 2 * kGreenHalo));
-    TALVO_PLEXA_TRY(createBuffer(Differences, stripeRows + 2 * kGreenHalo));
+    TALVO_PLEXA_TRY(createBuffer(Mosaic, mosaicWidth_, stripeRows + 2 * kMosaicHalo));
+    TALVO_PLEXA_TRY(createImage(Estimates, mosaicWidth_, stripeRows + 2 * kEstimateHalo));
+    TALVO_PLEXA_TRY(createBuffer(Greens, mosaicWidth_, stripeRows + 2 * kGreenHalo));
+    TALVO_PLEXA_TRY(createBuffer(Differences, mosaicWidth_, stripeRows + 2 * kGreenHalo));
     cl_int error = CL_SUCCESS;
     const ModuleStatus status =
         createToneTables(toneTables_, resource_.context, ToneCurve::Logarithmic, blackLevel_, whiteLevel_, error);
@@ -168,9 +182,9 @@ ModuleStatus GpuFullDebayer::createKernel(Kernel kernel, const char* name)
     return check(talvo_plexa::createKernel(kernels_[kernel], program_, name), "clCreateKernel()");
 }
 
-ModuleStatus GpuFullDebayer::createBuffer(Intermediate buffer, size_t rows)
+ModuleStatus GpuFullDebayer::createBuffer(Intermediate buffer, size_t width, size_t rows)
 {
-    return check(createClBuffer(memory_[buffer], resource_.context, CL_MEM_READ_WRITE, rows * width_ * sizeof(float)),
+    return check(createClBuffer(memory_[buffer], resource_.context, CL_MEM_READ_WRITE, rows * width * sizeof(float)),
                  "clCreateBuffer()");
 }
 
@@ -227,8 +241,6 @@ cl_int GpuFullDebayer::launch(Kernel kernel, uint32_t columns, uint32_t rows, co
 {
     if (const cl_int errors = setArguments(kernels_[kernel].get(), 0, args...); errors != CL_SUCCESS)
         return errors;
-    if (columns % 4 != 0)
-        return CL_INVALID_VALUE;
     return enqueueKernel(resource_.queue, kernels_[kernel].get(), {columns, rows});
 }
 
@@ -257,9 +269,9 @@ cl_int GpuFullDebayer::runKA9(const Stripe& stripe)
 
 cl_int GpuFullDebayer::runGOnRB(const Stripe& stripe)
 {
-    const uint32_t columns = width_ / 2, rows = stripe.rows / 2 + 2 * kCellHalo;
-    return launch(GOnRB, columns, rows, memory_[Cells], planesOf(stripe.src), getOffsetsAbove(stripe.src, kCellHalo),
-                  columns, rows, stripe.rowOffset, frameRows_);
+    const uint32_t rows = stripe.rows / 2 + 2 * kCellHalo;
+    return launch(GOnRB, width_ / 2, rows, memory_[Cells], planesOf(stripe.src), getOffsetsAbove(stripe.src, kCellHalo),
+                  width_, rows, stripe.rowOffset, frameRows_);
 }
 
 cl_int GpuFullDebayer::runRB(const Stripe& stripe)
@@ -274,8 +286,8 @@ ModuleStatus GpuFullDebayer::runHighQuality(const Stripe& stripe)
 {
     TALVO_PLEXA_TRY(check(runHqInput(stripe), "run DBRaw_KB7_HQ_Input"));
     const uint32_t rows = stripe.rows + 2 * kEstimateHalo;
-    const cl_int error = launch(HqUpdate1And2, width_, rows, memory_[Estimates], memory_[Mosaic],
-                                kMosaicHalo - kEstimateHalo, width_, rows);
+    const cl_int error = launch(HqUpdate1And2, mosaicWidth_, rows, memory_[Estimates], memory_[Mosaic],
+                                kMosaicHalo - kEstimateHalo, mosaicWidth_, rows);
     TALVO_PLEXA_TRY(check(error, "run DBRaw_KB7_HQ_Update_1_and_2"));
     TALVO_PLEXA_TRY(check(runHqUpdate3(stripe), "run DBRaw_KB7_HQ_Update3"));
     return check(runHqOutput(stripe), "run DBRaw_KB7_HQ_Output");
@@ -284,22 +296,23 @@ ModuleStatus GpuFullDebayer::runHighQuality(const Stripe& stripe)
 cl_int GpuFullDebayer::runHqInput(const Stripe& stripe)
 {
     const uint32_t rows = stripe.rows + 2 * kMosaicHalo;
-    return launch(HqInput, width_, rows, memory_[Mosaic], planesOf(stripe.src),
-                  getOffsetsAbove(stripe.src, kMosaicHalo / 2), width_, rows, stripe.rowOffset, frameRows_,
-                  toneTables_);
+    return launch(HqInput, mosaicWidth_, rows, memory_[Mosaic], planesOf(stripe.src),
+                  getOffsetsAbove(stripe.src, kMosaicHalo / 2), width_, rows, stripe.rowOffset, frameRows_, toneTables_,
+                  mosaicLeft_);
 }
 
 cl_int GpuFullDebayer::runHqUpdate3(const Stripe& stripe)
 {
     const uint32_t rows = stripe.rows + 2 * kGreenHalo;
-    return launch(HqUpdate3, width_, rows, memory_[Greens], memory_[Differences], memory_[Mosaic], memory_[Estimates],
-                  kMosaicHalo - kGreenHalo, kEstimateHalo - kGreenHalo, width_, rows);
+    return launch(HqUpdate3, mosaicWidth_, rows, memory_[Greens], memory_[Differences], memory_[Mosaic],
+                  memory_[Estimates], kMosaicHalo - kGreenHalo, kEstimateHalo - kGreenHalo, mosaicWidth_, rows);
 }
 
 cl_int GpuFullDebayer::runHqOutput(const Stripe& stripe)
 {
     return launch(HqOutput, width_, stripe.rows, planesOf(stripe.dst), stripe.dst.storageUnits(kRedPlane),
-                  memory_[Greens], memory_[Differences], kGreenHalo, width_, stripe.rows, black_, scale_, toneTables_);
+                  memory_[Greens], memory_[Differences], kGreenHalo, width_, stripe.rows, black_, scale_, toneTables_,
+                  mosaicLeft_);
 }
 
 ModuleStatus GpuFullDebayer::uninitialize()

@@ -329,6 +329,27 @@ TEST(OpenCLDebayer, RefusesWhatItCannotRunOnOrCompute)
                   "Work-group size too small for the device demosaic (CL_KERNEL_WORK_GROUP_SIZE) 32 < 64.");
 }
 
+TEST(OpenCLDebayer, SaysWhyAFrameOrItsStripesAreTooShortForItsKernels)
+{
+    constexpr const char* kWhy = " rows: the device demosaic needs an even number of rows, at least 8, since its "
+                                 "kernels read rows of the neighbouring stripes but none beyond them";
+    struct Case {
+        KernelSet set;
+        uint32_t height, stripeRows;
+        std::string text;
+    };
+    const Case cases[] = {{kStandard, 2, 16, "A frame of 2"}, {kStandard, 6, 16, "A frame of 6"},
+                          {kDlmmse, 4, 16, "A frame of 4"},   {kStandard, 9, 16, "A frame of 9"},
+                          {kStandard, 16, 6, "Stripes of 6"}, {kSingleStandard, 6, 16, "A frame of 6"}};
+    testDevice();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.set.name << ", " << c.height << " by " << c.stripeRows);
+        DeviceChain chain(c.set, Picture(c.set.format, 24, c.height), c.stripeRows);
+        EXPECT_EQ(chain.initialize(), ModuleStatus::InvalidParameter);
+        EXPECT_EQ(chain.error(), "D: " + c.text + kWhy);
+    }
+}
+
 TEST(OpenCLDebayer, NamesTheStepOfASetUpThatFailedAndLeaksNothing)
 {
     struct Case {
@@ -373,16 +394,27 @@ TEST(OpenCLDebayer, NoFailedCallPassesForAPictureOrSpoilsTheNextFrame)
     }
 }
 
-TEST(OpenCLDebayer, FullDebayerNeedsLaunchesOfAMultipleOfFourColumns)
+TEST(OpenCLDebayer, FullDebayerGivesTheCpusPictureOfAnyEvenWidthAndOfPicturesSmallerThanItsWindows)
 {
-    for (const auto& [set, width, text] : {std::tuple{kFullStandard, 20u, "D: Failed to run DBRaw_KB7_G_on_RB : -30"},
-                                           {kFullStandard, 17u, "D: Failed to run DBRaw_KB7_RB : -30"},
-                                           {kFullHq, 22u, "D: Failed to run KB7_High_DeBayer : 2"}}) {
-        const Picture mosaic(kSingle, width, 16);
-        DeviceChain chain(set, mosaic);
-        Picture output;
-        EXPECT_EQ(chain.run(mosaic, output), ModuleStatus::ClError);
-        EXPECT_EQ(chain.error(), text);
+    // Widths whose half, or which themselves, are no multiple of 4; pictures that a window reaches across more than
+    // once, in one stripe and in several.
+    struct Shape {
+        uint32_t width, height, stripeRows;
+    };
+    constexpr Shape kShapes[] = {{20, 16, 16}, {22, 16, 16}, {130, 20, 16}, {8, 4, 16}, {4, 8, 16},
+                                 {2, 6, 16},   {6, 2, 16},   {6, 16, 16},   {8, 12, 4}, {10, 2, 2}};
+    for (const KernelSet& set : {kFullStandard, kFullHq}) {
+        for (const auto& [width, height, stripeRows] : kShapes) {
+            SCOPED_TRACE(testing::Message() << set.name << ", " << width << " x " << height);
+            for (const Picture& mosaic :
+                 {noisyMosaic(kSingle, width, height),
+                  Picture(kSingle, width, height).fill<uint16_t>([](uint32_t p, auto...) { return 900 + 700 * p; })}) {
+                DeviceChain chain(set, mosaic, stripeRows);
+                const ClSpy spy;
+                EXPECT_LE(maxDifference<float>(chain.run(mosaic), developOnCpu(set, mosaic)), set.tolerance);
+                EXPECT_EQ(spy.launches(set.lastKernel), ceilDiv(height, stripeRows));
+            }
+        }
     }
 }
 
