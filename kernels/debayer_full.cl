@@ -84,9 +84,9 @@ float cellsCode(global const ushort* red, global const ushort* green, global con
                 int rowOffset, int frameRows, int y, int x)
 {
     y = mirrorWithin(y, rows, CELL_READ_HALO, rowOffset, frameRows);
-    x = mirrorColumn(x, width);
+    x = mirrorColumn(x, pairedWidth(width));
     const int row = (y >> 1) + CELL_HALO;
-    return mosaicCode(red + row * (width / 2), green + row * width, blue + row * (width / 2), width, y, x);
+    return mosaicCode(red + row * (width / 2), green + row * width, blue + row * (width / 2), y, x);
 }
 
 // For each cell of 2 x 2 pixels, in codes: green less red and green less blue at its sites, then its two greens.
@@ -136,12 +136,14 @@ kernel void DBRaw_KB7_RB_Kernel(global float* dstR, global float* dstG, global f
                                 int width, int rows, float black, float scale)
 {
     const int x = get_global_id(0), y = get_global_id(1);
+    const int column = mirrorColumn(x, pairedWidth(width)); // Where pixel x reads; see pairedWidth.
     const int cellRow = cellsTop + ((y - 1) >> 1);
-    const float4 here = betweenCells(cellsAlongRow(cells, cellRow, x), cellsAlongRow(cells, cellRow + 1, x), y & 1);
+    const float4 here =
+        betweenCells(cellsAlongRow(cells, cellRow, column), cellsAlongRow(cells, cellRow + 1, column), y & 1);
 
-    const int site = y / 2 * (width / 2) + siteColumn(x, width);
+    const int site = y / 2 * (width / 2) + (column >> 1);
     float green = (y & 1) ? here.w : here.z;
-    if (!isOddSquare(y, x))
+    if (!isOddSquare(y, column))
         green = (y & 1) ? srcB[srcOffsetB + site] + here.y : srcR[srcOffsetR + site] + here.x;
     const Levels levels = {black, scale};
     storePixel(dstR + dstOffsetR, dstG + dstOffsetG, dstB + dstOffsetB, y * width + x,
@@ -157,8 +159,8 @@ kernel void DBRaw_KB7_RB_Kernel(global float* dstR, global float* dstG, global f
 #define MOSAIC_HALO 6
 
 // Joins the three planes into one mosaic on the tone curve, from the planes MOSAIC_HALO rows above the stripe on. The
-// mosaic has `mosaicLeft` columns more on each side than the picture, which is `width` pixels wide; so do the
-// intermediates made from it.
+// mosaic has `mosaicLeft` columns more on each side than the picture's whole pairs of columns, the picture being
+// `width` pixels wide; so do the intermediates made from it.
 kernel void DBRaw_KB7_HQ_Input_Kernel(global float* mosaic, global const ushort* srcR, global const ushort* srcG,
                                       global const ushort* srcB, uint srcOffsetR, uint srcOffsetG, uint srcOffsetB,
                                       int width, int rows, int rowOffset, int frameRows, global const float* tables,
@@ -167,11 +169,12 @@ kernel void DBRaw_KB7_HQ_Input_Kernel(global float* mosaic, global const ushort*
     const int x = get_global_id(0), y = get_global_id(1);
     const int source = mirrorWithin(y - MOSAIC_HALO, rows - 2 * MOSAIC_HALO, MOSAIC_HALO, rowOffset, frameRows);
     const int siteRow = (source + MOSAIC_HALO) >> 1;
+    const int columns = pairedWidth(width);
     const float code =
         mosaicCode(srcR + srcOffsetR + siteRow * (width / 2), srcG + srcOffsetG + siteRow * width,
-                   srcB + srcOffsetB + siteRow * (width / 2), width, source, mirrorColumn(x - mosaicLeft, width));
+                   srcB + srcOffsetB + siteRow * (width / 2), source, mirrorColumn(x - mosaicLeft, columns));
     const Tone tone = {{0.0f, 1.0f}, tables}; // The curve includes the black level.
-    mosaic[y * (width + 2 * mosaicLeft) + x] = toWorking(code, tone);
+    mosaic[y * (columns + 2 * mosaicLeft) + x] = toWorking(code, tone);
 }
 
 // The samples `distance` rows below and `distance` columns to the right of column `x` of a row.
@@ -223,14 +226,15 @@ kernel void DBRaw_KB7_HQ_Update3_Kernel(global float* greens, global float* diff
     differences[y * width + x] = green - row[x];
 }
 
-// `greensLeft` is the column of the greens and differences at which the picture's first lies.
+// `greensLeft` is the column of the greens and differences at which the picture's first lies. They cover its whole
+// pairs of columns; an odd width's last column reads them mirrored.
 kernel void DBRaw_KB7_HQ_Output_Kernel(global float* dstR, global float* dstG, global float* dstB, uint dstOffset,
                                        global const float* greens, global const float* differences, int greensTop,
                                        int width, int rows, float black, float scale, global const float* tables,
                                        int greensLeft)
 {
     const int x = get_global_id(0), y = get_global_id(1);
-    const int greensWidth = width + 2 * greensLeft;
+    const int greensWidth = pairedWidth(width) + 2 * greensLeft;
     const int row = (greensTop + y) * greensWidth;
     float around[SPREAD_SIZE * SPREAD_SIZE];
 #pragma unroll
@@ -239,6 +243,7 @@ kernel void DBRaw_KB7_HQ_Output_Kernel(global float* dstR, global float* dstG, g
         around[k] = differences[row + dy * greensWidth + mirrorColumn(greensLeft + x + dx, greensWidth)];
     }
     const Tone tone = {{black, scale}, tables};
-    const float3 pixel = fromDifferences(greens[row + greensLeft + x], spreadDifferences(around, y, x, true));
+    const float3 pixel =
+        fromDifferences(greens[row + mirrorColumn(greensLeft + x, greensWidth)], spreadDifferences(around, y, x, true));
     storePixel(dstR + dstOffset, dstG + dstOffset, dstB + dstOffset, y * width + x, toOutput(pixel, tone));
 }

@@ -4,18 +4,18 @@
 // plane serves two rows of pixels; the green plane has a sample for every column, the others for every second.
 #include "debayer_common.cl"
 
-// Where pixel x's site lies in its plane's row. An odd width leaves the last column without a site of its own; it
-// takes the one beside it of its colour, so that no read leaves the plane.
-int siteColumn(int x, int width)
+// The columns of a picture `width` wide that the methods read. An odd width leaves the last column without a site of
+// its own, so they read the whole pairs of columns, mirrored beyond the last of them like beyond any edge, as the CPU's
+// cores do; the last column is then worked out from that mirror image.
+int pairedWidth(int width)
 {
-    return min(x >> 1, (width >> 1) - 1);
+    return width & ~1;
 }
 
-// From the three plane rows that serve row `y` of a picture `width` wide.
-float mosaicCode(global const ushort* red, global const ushort* green, global const ushort* blue, int width, int y,
-                 int x)
+// From the three plane rows that serve row `y`, at a column within the whole pairs.
+float mosaicCode(global const ushort* red, global const ushort* green, global const ushort* blue, int y, int x)
 {
-    return isOddSquare(y, x) ? green[x] : ((y & 1) ? blue : red)[siteColumn(x, width)];
+    return *(isOddSquare(y, x) ? green + x : ((y & 1) ? blue : red) + (x >> 1));
 }
 
 // The rows and columns on each side of a pixel from which its differences come.

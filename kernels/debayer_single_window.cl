@@ -43,7 +43,7 @@ float sampleAt(const SingleBayerWindow* window, int y, int x)
     const int row = y >> 1;
     const float code =
         mosaicCode(windowRow(window->red, row, rows, width / 2), windowRow(window->green, row, rows, width),
-                   windowRow(window->blue, row, rows, width / 2), width, y, x);
+                   windowRow(window->blue, row, rows, width / 2), y, x);
     return toWorking(code, window->tone);
 }
 

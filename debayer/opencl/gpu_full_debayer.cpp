@@ -19,13 +19,21 @@ constexpr uint32_t kMosaicHalo = 6;
 constexpr uint32_t kEstimateHalo = 4;
 constexpr uint32_t kGreenHalo = 2;
 
-/// The columns beyond each side of the picture that the high-quality method's intermediates cover. Beyond the left
+/// The columns that the single-Bayer methods work on. An odd width leaves the last column without a site of its own:
+/// they read the whole pairs of columns mirrored beyond the last of them, as the CPU does, and work the last column
+/// out from that mirror image.
+constexpr uint64_t getPairedWidth(uint64_t width)
+{
+    return width / 2 * 2;
+}
+
+/// The columns beyond each side of the whole pairs that the high-quality method's intermediates cover. Beyond the left
 /// and right edges the method reads its intermediates mirrored. That is what they would be on the mirrored mosaic as
-/// long as all that they read, up to kMosaicHalo columns past the last, lies within one mirror of the picture; in a
-/// narrower picture they are worked out that far beyond both edges instead.
+/// long as all that they read, up to kMosaicHalo columns past the picture's last, lies within one mirror of the whole
+/// pairs; in a narrower picture they are worked out that far beyond both edges instead.
 constexpr uint32_t getMosaicLeft(uint64_t width)
 {
-    return width < kMosaicHalo ? kMosaicHalo : 0;
+    return width + kMosaicHalo > 2 * getPairedWidth(width) ? kMosaicHalo : 0;
 }
 
 /// The memory of the single-Bayer methods' intermediates, for stripes of `rows` rows.
@@ -34,7 +42,7 @@ constexpr uint64_t getIntermediateBytes(uint64_t width, uint64_t rows, bool high
     constexpr uint64_t kTexelBytes = 4 * sizeof(float);
     if (!highQuality)
         return width * (rows / 2 + 2 * kStandardMargins[kGreenPlane]) * kTexelBytes / 2;
-    width += 2 * getMosaicLeft(width);
+    width = getPairedWidth(width) + 2 * getMosaicLeft(width);
     const uint64_t floatRows = (rows + 2 * kMosaicHalo) + 2 * (rows + 2 * kGreenHalo);
     return width * (floatRows * sizeof(float) + (rows + 2 * kEstimateHalo) * kTexelBytes);
 }
@@ -82,7 +90,7 @@ private:
     ClResource resource_;
     VideoFormat format_ = VideoFormat::None;
     uint32_t width_ = 0;
-    uint32_t mosaicLeft_ = 0;  ///< The columns of the high-quality intermediates on each side of the picture.
+    uint32_t mosaicLeft_ = 0;  ///< The columns of the high-quality intermediates on each side of the whole pairs.
     uint32_t mosaicWidth_ = 0; ///< Theirs in all.
     uint32_t frameRows_ = 0;   ///< Of the picture.
     uint32_t blackLevel_ = 0, whiteLevel_ = 0;
@@ -138,7 +146,7 @@ ModuleStatus GpuFullDebayer::initialize(const CommonParam* common, const void* m
     format_ = common->srcDesc.format;
     width_ = common->srcDesc.plane[kGreenPlane].width;
     mosaicLeft_ = getMosaicLeft(width_);
-    mosaicWidth_ = width_ + 2 * mosaicLeft_;
+    mosaicWidth_ = static_cast<uint32_t>(getPairedWidth(width_)) + 2 * mosaicLeft_;
     frameRows_ = common->srcDesc.plane[kGreenPlane].height * getRowsPerGreen(format_);
     blackLevel_ = param.black;
     whiteLevel_ = param.white;

@@ -394,15 +394,16 @@ TEST(OpenCLDebayer, NoFailedCallPassesForAPictureOrSpoilsTheNextFrame)
     }
 }
 
-TEST(OpenCLDebayer, FullDebayerGivesTheCpusPictureOfAnyEvenWidthAndOfPicturesSmallerThanItsWindows)
+TEST(OpenCLDebayer, FullDebayerGivesTheCpusPictureOfAnyWidthAndOfPicturesSmallerThanItsWindows)
 {
-    // Widths whose half, or which themselves, are no multiple of 4; pictures that a window reaches across more than
-    // once, in one stripe and in several.
+    // Widths whose half, or which themselves, are no multiple of 4; odd widths, whose last column has no sites of its
+    // own; pictures that a window reaches across more than once, in one stripe and in several.
     struct Shape {
         uint32_t width, height, stripeRows;
     };
     constexpr Shape kShapes[] = {{20, 16, 16}, {22, 16, 16}, {130, 20, 16}, {8, 4, 16}, {4, 8, 16},
-                                 {2, 6, 16},   {6, 2, 16},   {6, 16, 16},   {8, 12, 4}, {10, 2, 2}};
+                                 {2, 6, 16},   {6, 2, 16},   {6, 16, 16},   {8, 12, 4}, {10, 2, 2},
+                                 {21, 16, 16}, {99, 12, 8},  {7, 6, 16}};
     for (const KernelSet& set : {kFullStandard, kFullHq}) {
         for (const auto& [width, height, stripeRows] : kShapes) {
             SCOPED_TRACE(testing::Message() << set.name << ", " << width << " x " << height);
