@@ -67,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(All, CpuDebayerMethod, testing::ValuesIn(kMethods), tes
 
 TEST_P(CpuDebayerMethod, BothFormsMatchTheModel)
 {
-    // Some are narrower or shorter than a core reaches, where a mirror image is not enough.
+    // Some are narrower or shorter than a core reaches, where a mirror image is not enough. At an odd width the last
+    // column of a single-Bayer mosaic has no sites of its own.
     const Method& method = GetParam();
-    const uint32_t oddWidth = method.format == kSingle ? 46 : 47;
-    const std::pair<uint32_t, uint32_t> sizes[] = {{2, 26},        {40, 26}, {42, 26}, {44, 26},
-                                                   {oddWidth, 26}, {44, 2},  {6, 6}};
+    const std::pair<uint32_t, uint32_t> sizes[] = {{2, 26},  {40, 26}, {42, 26}, {44, 26},
+                                                   {46, 26}, {47, 26}, {44, 2},  {6, 6}};
     for (const auto& [width, height] : sizes) {
         SCOPED_TRACE(testing::Message() << width << " by " << height);
         const Picture mosaic = method.noise(width, height);
