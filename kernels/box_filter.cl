@@ -11,22 +11,29 @@
 #pragma OPENCL FP_CONTRACT OFF
 
 #define PIECE_SAMPLES 16u
+// The sum of the pieces takes in its error after so many pieces.
+#define PIECES_PER_RENORMALISATION 16u
 
-/// The sum of the pieces so far in `x`, its error in `y`, the piece in hand in `z`.
+/// The sum of the pieces so far in `x`, its error in `y`, the piece in hand in `z`. `x` alone is the plain sum of the
+/// pieces, so that it is infinite or NaN where a plain sum would be; `y` is then NaN, and is left out.
 typedef float3 BlockSum;
 
-/// TwoSum finds the rounding error of adding the piece exactly, and the sum then takes in its error, so that the error
-/// stays below an ulp of the sum.
+/// Adds the piece in hand to the sum, and the rounding error of that addition, which TwoSum finds exactly, to the
+/// error.
 BlockSum fold(BlockSum s)
 {
     const float total = s.x + s.z;
     const float piecePart = total - s.x;
     const float sumPart = total - piecePart;
-    const float low = s.y + ((s.x - sumPart) + (s.z - piecePart));
-    // Beside an infinite or NaN sum the error is NaN, and the plain sum must stay the answer.
-    const float kept = isfinite(total) ? low : 0.0f;
-    const float sum = total + kept;
-    return (BlockSum)(sum, (total - sum) + kept, 0.0f);
+    return (BlockSum)(total, s.y + ((s.x - sumPart) + (s.z - piecePart)), 0.0f);
+}
+
+/// Takes the error into the sum, and keeps what the sum cannot hold.
+BlockSum renormalise(BlockSum s)
+{
+    const float kept = isfinite(s.x) ? s.y : 0.0f;
+    const float total = s.x + kept;
+    return (BlockSum)(total, (s.x - total) + kept, s.z);
 }
 
 /// Adds the rows `first` .. `end` - 1 of a block, whose top row is `top`, to `s`, each from left to right.
@@ -34,16 +41,22 @@ BlockSum addBlockRows(BlockSum s, __global const float* block, uint stride, uint
                       uint first, uint end)
 {
     const uint runWidth = min(scaleX, PIECE_SAMPLES);
+    const uint runsPerRow = (scaleX + runWidth - 1) / runWidth;
     const uint rowsPerPiece = max(PIECE_SAMPLES / scaleX, 1u);
     for (uint y = first; y < end; ++y) {
         const uint row = (uint)((int)y - top);
         const bool endsPiece = (row + 1) % rowsPerPiece == 0 || row + 1 == scaleY;
-        for (uint x = 0; x < scaleX; x += runWidth) {
+        for (uint run = 0; run < runsPerRow; ++run) {
+            const uint x = run * runWidth;
             const uint runEnd = min(x + runWidth, scaleX);
             for (uint i = x; i < runEnd; ++i)
                 s.z += block[y * stride + i];
-            if (endsPiece)
+            if (endsPiece) {
                 s = fold(s);
+                const uint piece = rowsPerPiece > 1 ? row / rowsPerPiece : row * runsPerRow + run;
+                if ((piece + 1) % PIECES_PER_RENORMALISATION == 0)
+                    s = renormalise(s);
+            }
         }
     }
     return s;

@@ -20,10 +20,14 @@ constexpr uint32_t kLanes = SseLanes::kWidth;
 /// their low bits, so that a block of millions of samples keeps its mean as well.
 constexpr uint32_t kPieceSamples = 16;
 
+/// The sum of the pieces takes in its error after so many pieces, which keeps the error below a few ulps of the sum.
+constexpr uint32_t kPiecesPerRenormalisation = 16;
+
 /// How the blocks of a box fall into pieces. The device cuts them in the same way.
 struct Pieces {
     Pieces(uint32_t blockWidth, uint32_t blockHeight)
-        : runWidth(std::min(blockWidth, kPieceSamples)), rowsPerPiece(std::max(kPieceSamples / blockWidth, 1u)),
+        : runWidth(std::min(blockWidth, kPieceSamples)), runsPerRow(ceilDiv(blockWidth, runWidth)),
+          rowsPerPiece(std::max(kPieceSamples / blockWidth, 1u)),
           wholeBlock(blockWidth <= kPieceSamples && rowsPerPiece >= blockHeight), scaleX(blockWidth),
           scaleY(blockHeight)
     {
@@ -32,7 +36,15 @@ struct Pieces {
     /// Whether row `row` of a block ends a piece with each of its runs.
     bool endsPiece(uint32_t row) const { return (row + 1) % rowsPerPiece == 0 || row + 1 == scaleY; }
 
+    /// Whether the piece that run `run` of row `row` ends is one after which the sum takes in its error.
+    bool renormalisesAfter(uint32_t row, uint32_t run) const
+    {
+        const uint32_t piece = rowsPerPiece > 1 ? row / rowsPerPiece : row * runsPerRow + run;
+        return (piece + 1) % kPiecesPerRenormalisation == 0;
+    }
+
     uint32_t runWidth;     ///< Of the pieces within a row; the last may be shorter.
+    uint32_t runsPerRow;   ///< 1 when a piece holds whole rows.
     uint32_t rowsPerPiece; ///< 1 when the runs are shorter than the rows.
     bool wholeBlock;       ///< Whether a block is one piece, whose plain sum is all there is.
     uint32_t scaleX;
@@ -40,7 +52,8 @@ struct Pieces {
 };
 
 /// The running sum of a block: the pieces so far as an unevaluated sum of two floats, `sum` + `error`, and the plain
-/// sum of the piece in hand.
+/// sum of the piece in hand. `sum` alone is the plain sum of the pieces, so that it is infinite or NaN where a plain
+/// sum would be; `error` is then NaN, and is left out.
 template <class Lanes>
 struct BlockSum {
     using Float = typename Lanes::Float;
@@ -49,20 +62,27 @@ struct BlockSum {
     Float error;
     Float piece;
 
-    /// Adds the piece in hand to the sum: TwoSum finds the rounding error of the addition exactly, and the sum then
-    /// takes in its error, so that `error` stays below an ulp of `sum` however many pieces follow. That last step is
-    /// exact while the error is the smaller, which it is unless the pieces cancel.
+    /// Adds the piece in hand to the sum, and the rounding error of that addition, which TwoSum finds exactly, to the
+    /// error.
     TALVO_PLEXA_INLINE void fold()
     {
         const Float total = sum + piece;
         const Float piecePart = total - sum;
         const Float sumPart = total - piecePart;
-        const Float low = error + ((sum - sumPart) + (piece - piecePart));
-        // Beside an infinite or NaN sum the error is NaN, and the plain sum must stay the answer.
-        const Float kept = Lanes::select(finite(total), low, Lanes::splat(0));
-        sum = total + kept;
-        error = (total - sum) + kept;
+        error += (sum - sumPart) + (piece - piecePart);
+        sum = total;
         piece = Lanes::splat(0);
+    }
+
+    /// Takes the error into the sum, and keeps what the sum cannot hold, so that the error stays small beside the sum
+    /// and adds up without rounding away. The step is exact while the error is the smaller, as it is unless the pieces
+    /// cancel.
+    TALVO_PLEXA_INLINE void renormalise()
+    {
+        const Float kept = Lanes::select(finite(sum), error, Lanes::splat(0));
+        const Float total = sum + kept;
+        error = (sum - total) + kept;
+        sum = total;
     }
 
     /// Of a block whose pieces were all folded in.
@@ -100,25 +120,46 @@ TALVO_PLEXA_INLINE float addRun(float sum, const float* src, uint32_t from, uint
     return sum;
 }
 
-/// Adds the `rows` rows from `src`, the first of which is row `firstRow` of its blocks, to `sum`. `blocks` points at
-/// the first of the blocks that `sum` holds.
+/// Adds `rows` rows, the first of which is row `firstRow` of its blocks, to `sum`. `blocks` points at that row of the
+/// first of the blocks that `sum` holds.
 template <class Lanes>
 TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint32_t firstRow, uint32_t rows,
                                 size_t stride, const Pieces& pieces)
 {
     const uint32_t scaleX = pieces.scaleX;
-    if (pieces.wholeBlock) {
-        for (size_t y = 0; y < rows; ++y)
-            sum.piece = addRun(sum.piece, blocks + y * stride, 0, scaleX, scaleX);
-        return;
-    }
     for (uint32_t y = 0; y < rows; ++y) {
-        const bool endsPiece = pieces.endsPiece(firstRow + y);
-        for (uint32_t x = 0; x < scaleX; x += pieces.runWidth) {
+        const uint32_t row = firstRow + y;
+        const bool endsPiece = pieces.endsPiece(row);
+        for (uint32_t run = 0; run < pieces.runsPerRow; ++run) {
+            const uint32_t x = run * pieces.runWidth;
             sum.piece = addRun(sum.piece, blocks + y * stride, x, std::min(x + pieces.runWidth, scaleX), scaleX);
-            if (endsPiece)
+            if (endsPiece) {
                 sum.fold();
+                if (pieces.renormalisesAfter(row, run))
+                    sum.renormalise();
+            }
         }
+    }
+}
+
+/// For blocks that are one piece each: adds `rows` rows of a row of blocks to the blocks' plain sums, which start from
+/// `carried` (or from zero), and stores the sums times `scale`.
+void sumWholeBlocks(const float* src, uint32_t rows, const float* carried, float* dst, float scale, uint32_t srcWidth,
+                    uint32_t scaleX)
+{
+    const uint32_t width = srcWidth / scaleX;
+    uint32_t x = 0;
+    for (; x + kLanes <= width; x += kLanes) {
+        __m128 sums = carried ? SseLanes::load(carried + x) : _mm_setzero_ps();
+        for (size_t y = 0; y < rows; ++y)
+            sums = addRun(sums, src + y * srcWidth + x * scaleX, 0, scaleX, scaleX);
+        SseLanes::store(dst + x, sums * SseLanes::splat(scale));
+    }
+    for (; x < width; ++x) {
+        float sum = carried ? carried[x] : 0;
+        for (size_t y = 0; y < rows; ++y)
+            sum = addRun(sum, src + y * srcWidth + x * scaleX, 0, scaleX, scaleX);
+        dst[x] = sum * scale;
     }
 }
 
@@ -155,13 +196,19 @@ TALVO_PLEXA_INLINE void sumBlocksAt(uint32_t x, const BlockRows& in, const SumsR
         Lanes::store(carryOut->errors + x, sum.error);
         Lanes::store(carryOut->pieces + x, sum.piece);
     } else {
-        Lanes::store(dst + x, (pieces.wholeBlock ? sum.piece : sum.total()) * Lanes::splat(reciprocal));
+        Lanes::store(dst + x, sum.total() * Lanes::splat(reciprocal));
     }
 }
 
 void sumBlocks(const BlockRows& in, const SumsRow<const float>* carried, float* dst, const SumsRow<float>* carryOut,
                float reciprocal, uint32_t srcWidth, const Pieces& pieces)
 {
+    if (pieces.wholeBlock) {
+        // The sums and errors of such blocks stay zero, and are neither read nor written.
+        sumWholeBlocks(in.src, in.rows, carried ? carried->pieces : nullptr, dst ? dst : carryOut->pieces,
+                       dst ? reciprocal : 1.0f, srcWidth, pieces.scaleX);
+        return;
+    }
     const uint32_t width = srcWidth / pieces.scaleX;
     uint32_t x = 0;
     for (; x + kLanes <= width; x += kLanes)
