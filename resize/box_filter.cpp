@@ -33,14 +33,16 @@ struct Pieces {
     {
     }
 
-    /// Whether row `row` of a block ends a piece with each of its runs.
-    bool endsPiece(uint32_t row) const { return (row + 1) % rowsPerPiece == 0 || row + 1 == scaleY; }
-
-    /// Whether the piece that run `run` of row `row` ends is one after which the sum takes in its error.
-    bool renormalisesAfter(uint32_t row, uint32_t run) const
+    /// Where row `row` of a block stands: how many of its piece's rows come before it, and how many pieces, this
+    /// one included, end before the sum next takes in its error. Rows then step on without dividing.
+    struct Position {
+        uint32_t rowInPiece;
+        uint32_t piecesToRenormalisation;
+    };
+    Position positionOf(uint32_t row) const
     {
-        const uint32_t piece = rowsPerPiece > 1 ? row / rowsPerPiece : row * runsPerRow + run;
-        return (piece + 1) % kPiecesPerRenormalisation == 0;
+        const uint32_t piece = row / rowsPerPiece * runsPerRow;
+        return {row % rowsPerPiece, kPiecesPerRenormalisation - piece % kPiecesPerRenormalisation};
     }
 
     uint32_t runWidth;     ///< Of the pieces within a row; the last may be shorter.
@@ -120,23 +122,25 @@ TALVO_PLEXA_INLINE float addRun(float sum, const float* src, uint32_t from, uint
     return sum;
 }
 
-/// Adds `rows` rows, the first of which is row `firstRow` of its blocks, to `sum`. `blocks` points at that row of the
-/// first of the blocks that `sum` holds.
+/// Adds `rows` rows, the first of which stands at `position` in its blocks, to `sum`. `blocks` points at that row of
+/// the first of the blocks that `sum` holds.
 template <class Lanes>
 TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint32_t firstRow, uint32_t rows,
-                                size_t stride, const Pieces& pieces)
+                                Pieces::Position position, size_t stride, const Pieces& pieces)
 {
     const uint32_t scaleX = pieces.scaleX;
     for (uint32_t y = 0; y < rows; ++y) {
-        const uint32_t row = firstRow + y;
-        const bool endsPiece = pieces.endsPiece(row);
-        for (uint32_t run = 0; run < pieces.runsPerRow; ++run) {
-            const uint32_t x = run * pieces.runWidth;
+        const bool endsPiece = ++position.rowInPiece == pieces.rowsPerPiece || firstRow + y + 1 == pieces.scaleY;
+        if (endsPiece)
+            position.rowInPiece = 0;
+        for (uint32_t x = 0; x < scaleX; x += pieces.runWidth) {
             sum.piece = addRun(sum.piece, blocks + y * stride, x, std::min(x + pieces.runWidth, scaleX), scaleX);
             if (endsPiece) {
                 sum.fold();
-                if (pieces.renormalisesAfter(row, run))
+                if (--position.piecesToRenormalisation == 0) {
                     sum.renormalise();
+                    position.piecesToRenormalisation = kPiecesPerRenormalisation;
+                }
             }
         }
     }
@@ -182,15 +186,15 @@ struct BlockRows {
 /// the rows complete is stored in `dst` as means; otherwise the sums are left in `carryOut`. Every block is summed in
 /// reading order and cut into the same pieces, as on the device, however its rows were split.
 template <class Lanes>
-TALVO_PLEXA_INLINE void sumBlocksAt(uint32_t x, const BlockRows& in, const SumsRow<const float>* carried, float* dst,
-                                    const SumsRow<float>* carryOut, float reciprocal, uint32_t srcWidth,
-                                    const Pieces& pieces)
+TALVO_PLEXA_INLINE void sumBlocksAt(uint32_t x, const BlockRows& in, Pieces::Position position,
+                                    const SumsRow<const float>* carried, float* dst, const SumsRow<float>* carryOut,
+                                    float reciprocal, uint32_t srcWidth, const Pieces& pieces)
 {
     const auto zero = Lanes::splat(0);
     BlockSum<Lanes> sum{zero, zero, zero};
     if (carried)
         sum = {Lanes::load(carried->sums + x), Lanes::load(carried->errors + x), Lanes::load(carried->pieces + x)};
-    addRows(sum, in.src + size_t{x} * pieces.scaleX, in.firstRow, in.rows, srcWidth, pieces);
+    addRows(sum, in.src + size_t{x} * pieces.scaleX, in.firstRow, in.rows, position, srcWidth, pieces);
     if (carryOut) {
         Lanes::store(carryOut->sums + x, sum.sum);
         Lanes::store(carryOut->errors + x, sum.error);
@@ -210,11 +214,12 @@ void sumBlocks(const BlockRows& in, const SumsRow<const float>* carried, float* 
         return;
     }
     const uint32_t width = srcWidth / pieces.scaleX;
+    const Pieces::Position position = pieces.positionOf(in.firstRow);
     uint32_t x = 0;
     for (; x + kLanes <= width; x += kLanes)
-        sumBlocksAt<SseLanes>(x, in, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+        sumBlocksAt<SseLanes>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
     for (; x < width; ++x)
-        sumBlocksAt<ScalarLanes>(x, in, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+        sumBlocksAt<ScalarLanes>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
 }
 
 /// What one source stripe does to the rows of blocks. A block may lie across stripes, which then sum it in turn:

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 namespace talvo_plexa::test {
 namespace {
 
@@ -79,28 +81,33 @@ TEST_P(FreeSize, BoxGivesBlockMeans)
     expectLaunched("kernel_boxFilterCL");
 }
 
-/// Blocks of many rows cut into pieces that stripes of every height split: the bits are those of one whole stripe.
+/// Blocks of many rows, cut into pieces that stripes of every height split: the bits are those of one whole stripe,
+/// and on the device those of the host wherever dividing by the area is exact.
 TEST_P(FreeSize, BoxDependsOnNeitherStripesNorThreads)
 {
     const struct {
         uint32_t scaleX, scaleY;
-    } blocks[] = {{2, 96}, {3, 40}, {1, 70}, {40, 3}, {24, 20}};
+    } blocks[] = {{2, 96}, {3, 40}, {1, 70}, {40, 3}, {24, 20}, {4, 256}, {64, 32}};
     for (const auto& [scaleX, scaleY] : blocks) {
         SCOPED_TRACE(testing::Message() << scaleX << " x " << scaleY);
         // Five blocks across, one more than a vector takes, and two rows of them.
         const Picture input = noise(5 * scaleX, 2 * scaleY, scaleX);
-        const auto box = [&](uint32_t stripeRows, uint32_t threads, uint32_t linesPerChunk) {
-            TestChain chain(input, {.stripeRows = stripeRows, .outputType = GetParam()});
-            chain.add("ResizerBF", createBoxFilter(), GetParam(),
+        const auto box = [&](BufferType type, uint32_t stripeRows, uint32_t threads, uint32_t linesPerChunk) {
+            TestChain chain(input, {.stripeRows = stripeRows, .outputType = type});
+            chain.add("ResizerBF", createBoxFilter(), type,
                       BoxFilterParam{input.width(), input.height(), scaleX, scaleY, threads, linesPerChunk});
             return chain.run(input);
         };
-        const Picture whole = box(256, 1, 4);
+        const Picture whole = box(GetParam(), 256, 1, 4);
         EXPECT_LT(maxDifference<float>(whole, blockMeans(input, scaleX, scaleY)), 1e-6);
         for (const auto& [stripeRows, threads, linesPerChunk] :
              {std::tuple{7u, 1u, 4u}, {12u, 3u, 1u}, {20u, 2u, 4u}, {36u, 4u, 0u}, {64u, 3u, 1u}})
-            EXPECT_EQ(box(stripeRows, threads, linesPerChunk), whole)
-                << stripeRows << " rows, " << threads << " threads";
+            EXPECT_EQ(box(GetParam(), stripeRows, threads, linesPerChunk), whole) << stripeRows << " rows";
+        if (GetParam() != Host) {
+            const Picture host = box(Host, 256, 1, 4);
+            EXPECT_LT(maxDifference<float>(host, whole), 1e-6);
+            EXPECT_TRUE(host == whole || !std::has_single_bit(scaleX * scaleY));
+        }
     }
     expectLaunched("kernel_boxFilterCL");
 }
