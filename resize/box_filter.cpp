@@ -122,26 +122,40 @@ TALVO_PLEXA_INLINE float addRun(float sum, const float* src, uint32_t from, uint
     return sum;
 }
 
-/// Adds `rows` rows, the first of which stands at `position` in its blocks, to `sum`. `blocks` points at that row of
-/// the first of the blocks that `sum` holds.
+/// Adds `rows` rows, the first of which is row `firstRow` of its blocks and stands at `position` there, to `sum`.
+/// `blocks` points at that row of the first of the blocks that `sum` holds.
 template <class Lanes>
 TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint32_t firstRow, uint32_t rows,
                                 Pieces::Position position, size_t stride, const Pieces& pieces)
 {
     const uint32_t scaleX = pieces.scaleX;
-    for (uint32_t y = 0; y < rows; ++y) {
-        const bool endsPiece = ++position.rowInPiece == pieces.rowsPerPiece || firstRow + y + 1 == pieces.scaleY;
-        if (endsPiece)
-            position.rowInPiece = 0;
-        for (uint32_t x = 0; x < scaleX; x += pieces.runWidth) {
-            sum.piece = addRun(sum.piece, blocks + y * stride, x, std::min(x + pieces.runWidth, scaleX), scaleX);
-            if (endsPiece) {
-                sum.fold();
-                if (--position.piecesToRenormalisation == 0) {
-                    sum.renormalise();
-                    position.piecesToRenormalisation = kPiecesPerRenormalisation;
-                }
+    const auto foldPiece = [&] {
+        sum.fold();
+        if (--position.piecesToRenormalisation == 0) {
+            sum.renormalise();
+            position.piecesToRenormalisation = kPiecesPerRenormalisation;
+        }
+    };
+    if (pieces.runsPerRow > 1) {
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < scaleX; x += pieces.runWidth) {
+                sum.piece = addRun(sum.piece, blocks + y * stride, x, std::min(x + pieces.runWidth, scaleX), scaleX);
+                foldPiece();
             }
+        }
+        return;
+    }
+    // Pieces of whole rows: the rows of each piece in one go. A block's last piece may be shorter.
+    for (uint32_t y = 0; y < rows;) {
+        const uint32_t row = firstRow + y;
+        const uint32_t pieceEnd = std::min(row - position.rowInPiece + pieces.rowsPerPiece, pieces.scaleY);
+        const uint32_t end = std::min(pieceEnd - firstRow, rows);
+        for (; y < end; ++y)
+            sum.piece = addRun(sum.piece, blocks + y * stride, 0, scaleX, scaleX);
+        position.rowInPiece += end - (row - firstRow);
+        if (firstRow + end == pieceEnd) {
+            foldPiece();
+            position.rowInPiece = 0;
         }
     }
 }
