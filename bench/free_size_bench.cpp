@@ -52,15 +52,18 @@ void bicubic(benchmark::State& state, uint32_t width, uint32_t height, uint32_t 
 BENCHMARK_CAPTURE(bicubic, 6048x3192_to_4096x2160, 6048, 3192, 4096, 2160)->Apply(oneAndEightThreads);
 BENCHMARK_CAPTURE(bicubic, 2048x1080_to_4096x2160, 2048, 1080, 4096, 2160)->Apply(oneAndEightThreads);
 
-void box(benchmark::State& state, uint32_t scale)
+void box(benchmark::State& state, uint32_t height, uint32_t scale)
 {
-    measureChain(state, 4096, 2160, [&](TestChain& chain) {
+    measureChain(state, 4096, height, [&](TestChain& chain) {
         chain.add("ResizerBF", createBoxFilter(), BufferType::Host,
-                  BoxFilterParam{4096, 2160, scale, scale, threadCount(state), kLinesPerChunk});
+                  BoxFilterParam{4096, height, scale, scale, threadCount(state), kLinesPerChunk});
     });
 }
-BENCHMARK_CAPTURE(box, 4096x2160_by_2, 2)->Apply(oneAndEightThreads);
-BENCHMARK_CAPTURE(box, 4096x2160_by_4, 4)->Apply(oneAndEightThreads);
+BENCHMARK_CAPTURE(box, 4096x2160_by_2, 2160, 2)->Apply(oneAndEightThreads);
+BENCHMARK_CAPTURE(box, 4096x2160_by_4, 2160, 4)->Apply(oneAndEightThreads);
+// Blocks of several pieces, and blocks taller than a stripe.
+BENCHMARK_CAPTURE(box, 4096x2160_by_8, 2160, 8)->Apply(oneAndEightThreads);
+BENCHMARK_CAPTURE(box, 4096x2048_by_256, 2048, 256)->Apply(oneAndEightThreads);
 
 } // namespace
 } // namespace talvo_plexa::bench

@@ -1,16 +1,71 @@
 // One work item per output pixel. A block may lie across several stripes, which then sum it in turn: work items of
 // row `dstHeight` sum the block that the stripe ends inside, and leave the sums in `carryOut` for the next stripe.
 //
-// `carryIn` and `carryOut` hold the sums of one row of blocks for R, G and B, one after another.
+// A block is summed in pieces of at most `PIECE_SAMPLES` samples: whole rows, or runs of a row wider than that. Each
+// piece is a plain sum, and the pieces are added up as an unevaluated sum of two floats, so that a block of millions
+// of samples keeps its mean. The host cuts the blocks in the same way and adds in the same order with the same
+// operations, and gets the same bits; nothing may fuse or reorder them.
+//
+// `carryIn` and `carryOut` hold the running sums of one row of blocks for R, G and B, one after another: first the
+// sums of the pieces folded in, then their errors, then the plain sums of the pieces in hand.
+#pragma OPENCL FP_CONTRACT OFF
 
-/// Adds the rows `first` .. `end` - 1 of a block to `sum`, each from left to right.
-float addBlockRows(float sum, __global const float* block, uint stride, uint width, uint first, uint end)
+#define PIECE_SAMPLES 16u
+// The sum of the pieces takes in its error after so many pieces.
+#define PIECES_PER_RENORMALISATION 16u
+
+/// The sum of the pieces so far in `x`, its error in `y`, the piece in hand in `z`. `x` alone is the plain sum of the
+/// pieces, so that it is infinite or NaN where a plain sum would be; `y` is then NaN, and is left out.
+typedef float3 BlockSum;
+
+/// Adds the piece in hand to the sum, and the rounding error of that addition, which TwoSum finds exactly, to the
+/// error.
+BlockSum fold(BlockSum s)
 {
+    const float total = s.x + s.z;
+    const float piecePart = total - s.x;
+    const float sumPart = total - piecePart;
+    return (BlockSum)(total, s.y + ((s.x - sumPart) + (s.z - piecePart)), 0.0f);
+}
+
+/// Takes the error into the sum, and keeps what the sum cannot hold.
+BlockSum renormalise(BlockSum s)
+{
+    const float kept = isfinite(s.x) ? s.y : 0.0f;
+    const float total = s.x + kept;
+    return (BlockSum)(total, (s.x - total) + kept, s.z);
+}
+
+/// Adds the rows `first` .. `end` - 1 of a block, whose top row is `top`, to `s`, each from left to right.
+BlockSum addBlockRows(BlockSum s, __global const float* block, uint stride, uint scaleX, uint scaleY, int top,
+                      uint first, uint end)
+{
+    const uint runWidth = min(scaleX, PIECE_SAMPLES);
+    const uint runsPerRow = (scaleX + runWidth - 1) / runWidth;
+    const uint rowsPerPiece = max(PIECE_SAMPLES / scaleX, 1u);
     for (uint y = first; y < end; ++y) {
-        for (uint x = 0; x < width; ++x)
-            sum += block[y * stride + x];
+        const uint row = (uint)((int)y - top);
+        const bool endsPiece = (row + 1) % rowsPerPiece == 0 || row + 1 == scaleY;
+        for (uint run = 0; run < runsPerRow; ++run) {
+            const uint x = run * runWidth;
+            const uint runEnd = min(x + runWidth, scaleX);
+            for (uint i = x; i < runEnd; ++i)
+                s.z += block[y * stride + i];
+            if (endsPiece) {
+                s = fold(s);
+                const uint piece = rowsPerPiece > 1 ? row / rowsPerPiece : row * runsPerRow + run;
+                if ((piece + 1) % PIECES_PER_RENORMALISATION == 0)
+                    s = renormalise(s);
+            }
+        }
     }
-    return sum;
+    return s;
+}
+
+/// Of a block whose pieces were all folded in.
+float totalOf(BlockSum s)
+{
+    return isfinite(s.x) ? s.x + s.y : s.x;
 }
 
 __kernel void kernel_boxFilterCL(__global const float* srcR, __global const float* srcG, __global const float* srcB,
@@ -35,19 +90,32 @@ __kernel void kernel_boxFilterCL(__global const float* srcR, __global const floa
 
     const uint stride = dstWidth * scaledownWidth;
     const uint block = x * scaledownWidth;
-    float3 sums = carried ? (float3)(carryIn[x], carryIn[dstWidth + x], carryIn[2 * dstWidth + x]) : (float3)(0.0f);
-    sums.x = addBlockRows(sums.x, srcR + srcR_type_offset + block, stride, scaledownWidth, first, end);
-    sums.y = addBlockRows(sums.y, srcG + srcG_type_offset + block, stride, scaledownWidth, first, end);
-    sums.z = addBlockRows(sums.z, srcB + srcB_type_offset + block, stride, scaledownWidth, first, end);
+    const uint part = 3 * dstWidth;
+    BlockSum sumR = (BlockSum)(0.0f), sumG = (BlockSum)(0.0f), sumB = (BlockSum)(0.0f);
+    if (carried) {
+        sumR = (BlockSum)(carryIn[x], carryIn[part + x], carryIn[2 * part + x]);
+        sumG = (BlockSum)(carryIn[dstWidth + x], carryIn[part + dstWidth + x], carryIn[2 * part + dstWidth + x]);
+        sumB = (BlockSum)(carryIn[2 * dstWidth + x], carryIn[part + 2 * dstWidth + x],
+                          carryIn[2 * part + 2 * dstWidth + x]);
+    }
+    sumR =
+        addBlockRows(sumR, srcR + srcR_type_offset + block, stride, scaledownWidth, scaledownHeight, top, first, end);
+    sumG =
+        addBlockRows(sumG, srcG + srcG_type_offset + block, stride, scaledownWidth, scaledownHeight, top, first, end);
+    sumB =
+        addBlockRows(sumB, srcB + srcB_type_offset + block, stride, scaledownWidth, scaledownHeight, top, first, end);
 
     if (y == dstHeight) {
-        carryOut[x] = sums.x;
-        carryOut[dstWidth + x] = sums.y;
-        carryOut[2 * dstWidth + x] = sums.z;
+        const BlockSum sums[3] = {sumR, sumG, sumB};
+        for (uint p = 0; p < 3; ++p) {
+            carryOut[p * dstWidth + x] = sums[p].x;
+            carryOut[part + p * dstWidth + x] = sums[p].y;
+            carryOut[2 * part + p * dstWidth + x] = sums[p].z;
+        }
         return;
     }
     const float area = (float)scaledownWidth * (float)scaledownHeight;
-    dstR[dstR_type_offset + index] = sums.x / area;
-    dstG[dstG_type_offset + index] = sums.y / area;
-    dstB[dstB_type_offset + index] = sums.z / area;
+    dstR[dstR_type_offset + index] = totalOf(sumR) / area;
+    dstG[dstG_type_offset + index] = totalOf(sumG) / area;
+    dstB[dstB_type_offset + index] = totalOf(sumB) / area;
 }

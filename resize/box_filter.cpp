@@ -8,51 +8,232 @@
 #include "pipeline/filter_module.h"
 #include "pipeline/lanes.h"
 
+#include <limits>
+
 namespace talvo_plexa {
 namespace {
 
 constexpr uint32_t kLanes = SseLanes::kWidth;
 
-/// Adds one row of four neighbouring blocks to their sums, each from left to right.
-TALVO_PLEXA_INLINE __m128 addBlockRows(__m128 sums, const float* src, uint32_t scaleX)
+/// A block is summed in pieces of at most this many samples: whole rows, or runs of a row wider than that. Each piece
+/// is a plain sum, which is as accurate as a block of this size used to be, and the pieces are added up without losing
+/// their low bits, so that a block of millions of samples keeps its mean as well.
+constexpr uint32_t kPieceSamples = 16;
+
+/// The sum of the pieces takes in its error after so many pieces, which keeps the error below a few ulps of the sum.
+constexpr uint32_t kPiecesPerRenormalisation = 16;
+
+/// How the blocks of a box fall into pieces. The device cuts them in the same way.
+struct Pieces {
+    Pieces(uint32_t blockWidth, uint32_t blockHeight)
+        : runWidth(std::min(blockWidth, kPieceSamples)), runsPerRow(ceilDiv(blockWidth, runWidth)),
+          rowsPerPiece(std::max(kPieceSamples / blockWidth, 1u)),
+          wholeBlock(blockWidth <= kPieceSamples && rowsPerPiece >= blockHeight), scaleX(blockWidth),
+          scaleY(blockHeight)
+    {
+    }
+
+    /// Where row `row` of a block stands: how many of its piece's rows come before it, and how many pieces, this
+    /// one included, end before the sum next takes in its error. Rows then step on without dividing.
+    struct Position {
+        uint32_t rowInPiece;
+        uint32_t piecesToRenormalisation;
+    };
+    Position positionOf(uint32_t row) const
+    {
+        const uint32_t piece = row / rowsPerPiece * runsPerRow;
+        return {row % rowsPerPiece, kPiecesPerRenormalisation - piece % kPiecesPerRenormalisation};
+    }
+
+    uint32_t runWidth;     ///< Of the pieces within a row; the last may be shorter.
+    uint32_t runsPerRow;   ///< 1 when a piece holds whole rows.
+    uint32_t rowsPerPiece; ///< 1 when the runs are shorter than the rows.
+    bool wholeBlock;       ///< Whether a block is one piece, whose plain sum is all there is.
+    uint32_t scaleX;
+    uint32_t scaleY;
+};
+
+/// The running sum of a block: the pieces so far as an unevaluated sum of two floats, `sum` + `error`, and the plain
+/// sum of the piece in hand. `sum` alone is the plain sum of the pieces, so that it is infinite or NaN where a plain
+/// sum would be; `error` is then NaN, and is left out.
+template <class Lanes>
+struct BlockSum {
+    using Float = typename Lanes::Float;
+
+    Float sum;
+    Float error;
+    Float piece;
+
+    /// Adds the piece in hand to the sum, and the rounding error of that addition, which TwoSum finds exactly, to the
+    /// error.
+    TALVO_PLEXA_INLINE void fold()
+    {
+        const Float total = sum + piece;
+        const Float piecePart = total - sum;
+        const Float sumPart = total - piecePart;
+        error += (sum - sumPart) + (piece - piecePart);
+        sum = total;
+        piece = Lanes::splat(0);
+    }
+
+    /// Takes the error into the sum, and keeps what the sum cannot hold, so that the error stays small beside the sum
+    /// and adds up without rounding away. The step is exact while the error is the smaller, as it is unless the pieces
+    /// cancel.
+    TALVO_PLEXA_INLINE void renormalise()
+    {
+        const Float kept = Lanes::select(finite(sum), error, Lanes::splat(0));
+        const Float total = sum + kept;
+        error = (sum - total) + kept;
+        sum = total;
+    }
+
+    /// Of a block whose pieces were all folded in.
+    TALVO_PLEXA_INLINE Float total() const { return Lanes::select(finite(sum), sum + error, sum); }
+
+    TALVO_PLEXA_INLINE static auto finite(Float value)
+    {
+        return Lanes::lessEqual(Lanes::abs(value), Lanes::splat(std::numeric_limits<float>::max()));
+    }
+};
+
+/// Adds columns `from` .. `to` - 1 of one row of four neighbouring blocks to their pieces, each from left to right.
+TALVO_PLEXA_INLINE __m128 addRun(__m128 sums, const float* src, uint32_t from, uint32_t to, uint32_t scaleX)
 {
     if (scaleX == 2) {
         const __m128 a = SseLanes::load(src), b = SseLanes::load(src + kLanes);
         return sums + SseLanes::evens(a, b) + SseLanes::odds(a, b);
     }
-    uint32_t x = 0;
-    for (; x + kLanes <= scaleX; x += kLanes) {
+    uint32_t x = from;
+    for (; x + kLanes <= to; x += kLanes) {
         __m128 a = SseLanes::load(src + x), b = SseLanes::load(src + x + scaleX);
         __m128 c = SseLanes::load(src + x + 2 * scaleX), d = SseLanes::load(src + x + 3 * scaleX);
         _MM_TRANSPOSE4_PS(a, b, c, d);
         sums = sums + a + b + c + d;
     }
-    for (; x < scaleX; ++x)
+    for (; x < to; ++x)
         sums += _mm_setr_ps(src[x], src[x + scaleX], src[x + 2 * scaleX], src[x + 3 * scaleX]);
     return sums;
 }
 
-/// Adds `rows` rows of a row of blocks to the blocks' sums, which start from `carried` (or from zero), and stores the
-/// sums times `scale`. Every block is summed in reading order, as on the device, however its rows were split.
-void sumBlocks(const float* src, uint32_t rows, const float* carried, float* dst, float scale, uint32_t srcWidth,
-               uint32_t scaleX)
+TALVO_PLEXA_INLINE float addRun(float sum, const float* src, uint32_t from, uint32_t to, uint32_t)
+{
+    for (uint32_t x = from; x < to; ++x)
+        sum += src[x];
+    return sum;
+}
+
+/// Adds `rows` rows, the first of which is row `firstRow` of its blocks and stands at `position` there, to `sum`.
+/// `blocks` points at that row of the first of the blocks that `sum` holds.
+template <class Lanes>
+TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint32_t firstRow, uint32_t rows,
+                                Pieces::Position position, size_t stride, const Pieces& pieces)
+{
+    const uint32_t scaleX = pieces.scaleX;
+    const auto foldPiece = [&] {
+        sum.fold();
+        if (--position.piecesToRenormalisation == 0) {
+            sum.renormalise();
+            position.piecesToRenormalisation = kPiecesPerRenormalisation;
+        }
+    };
+    if (pieces.runsPerRow > 1) {
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < scaleX; x += pieces.runWidth) {
+                sum.piece = addRun(sum.piece, blocks + y * stride, x, std::min(x + pieces.runWidth, scaleX), scaleX);
+                foldPiece();
+            }
+        }
+        return;
+    }
+    // Pieces of whole rows: the rows of each piece in one go. A block's last piece may be shorter.
+    for (uint32_t y = 0; y < rows;) {
+        const uint32_t row = firstRow + y;
+        const uint32_t pieceEnd = std::min(row - position.rowInPiece + pieces.rowsPerPiece, pieces.scaleY);
+        const uint32_t end = std::min(pieceEnd - firstRow, rows);
+        for (; y < end; ++y)
+            sum.piece = addRun(sum.piece, blocks + y * stride, 0, scaleX, scaleX);
+        position.rowInPiece += end - (row - firstRow);
+        if (firstRow + end == pieceEnd) {
+            foldPiece();
+            position.rowInPiece = 0;
+        }
+    }
+}
+
+/// For blocks that are one piece each: adds `rows` rows of a row of blocks to the blocks' plain sums, which start from
+/// `carried` (or from zero), and stores the sums times `scale`.
+void sumWholeBlocks(const float* src, uint32_t rows, const float* carried, float* dst, float scale, uint32_t srcWidth,
+                    uint32_t scaleX)
 {
     const uint32_t width = srcWidth / scaleX;
     uint32_t x = 0;
     for (; x + kLanes <= width; x += kLanes) {
         __m128 sums = carried ? SseLanes::load(carried + x) : _mm_setzero_ps();
         for (size_t y = 0; y < rows; ++y)
-            sums = addBlockRows(sums, src + y * srcWidth + x * scaleX, scaleX);
+            sums = addRun(sums, src + y * srcWidth + x * scaleX, 0, scaleX, scaleX);
         SseLanes::store(dst + x, sums * SseLanes::splat(scale));
     }
     for (; x < width; ++x) {
         float sum = carried ? carried[x] : 0;
-        for (size_t y = 0; y < rows; ++y) {
-            for (uint32_t i = 0; i < scaleX; ++i)
-                sum += src[y * srcWidth + x * scaleX + i];
-        }
+        for (size_t y = 0; y < rows; ++y)
+            sum = addRun(sum, src + y * srcWidth + x * scaleX, 0, scaleX, scaleX);
         dst[x] = sum * scale;
     }
+}
+
+/// The running sums of one row of blocks, each part `width` floats.
+template <class Float>
+struct SumsRow {
+    Float* sums = nullptr;
+    Float* errors = nullptr;
+    Float* pieces = nullptr;
+};
+
+/// The rows that a call adds to a row of blocks.
+struct BlockRows {
+    const float* src;  ///< The first of them.
+    uint32_t firstRow; ///< Of the blocks.
+    uint32_t rows;
+};
+
+/// Adds rows of a row of blocks to the blocks' sums, which start from `carried` (or from zero). A row of blocks that
+/// the rows complete is stored in `dst` as means; otherwise the sums are left in `carryOut`. Every block is summed in
+/// reading order and cut into the same pieces, as on the device, however its rows were split.
+template <class Lanes>
+TALVO_PLEXA_INLINE void sumBlocksAt(uint32_t x, const BlockRows& in, Pieces::Position position,
+                                    const SumsRow<const float>* carried, float* dst, const SumsRow<float>* carryOut,
+                                    float reciprocal, uint32_t srcWidth, const Pieces& pieces)
+{
+    const auto zero = Lanes::splat(0);
+    BlockSum<Lanes> sum{zero, zero, zero};
+    if (carried)
+        sum = {Lanes::load(carried->sums + x), Lanes::load(carried->errors + x), Lanes::load(carried->pieces + x)};
+    addRows(sum, in.src + size_t{x} * pieces.scaleX, in.firstRow, in.rows, position, srcWidth, pieces);
+    if (carryOut) {
+        Lanes::store(carryOut->sums + x, sum.sum);
+        Lanes::store(carryOut->errors + x, sum.error);
+        Lanes::store(carryOut->pieces + x, sum.piece);
+    } else {
+        Lanes::store(dst + x, sum.total() * Lanes::splat(reciprocal));
+    }
+}
+
+void sumBlocks(const BlockRows& in, const SumsRow<const float>* carried, float* dst, const SumsRow<float>* carryOut,
+               float reciprocal, uint32_t srcWidth, const Pieces& pieces)
+{
+    if (pieces.wholeBlock) {
+        // The sums and errors of such blocks stay zero, and are neither read nor written.
+        sumWholeBlocks(in.src, in.rows, carried ? carried->pieces : nullptr, dst ? dst : carryOut->pieces,
+                       dst ? reciprocal : 1.0f, srcWidth, pieces.scaleX);
+        return;
+    }
+    const uint32_t width = srcWidth / pieces.scaleX;
+    const Pieces::Position position = pieces.positionOf(in.firstRow);
+    uint32_t x = 0;
+    for (; x + kLanes <= width; x += kLanes)
+        sumBlocksAt<SseLanes>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+    for (; x < width; ++x)
+        sumBlocksAt<ScalarLanes>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
 }
 
 /// What one source stripe does to the rows of blocks. A block may lie across stripes, which then sum it in turn:
@@ -75,7 +256,10 @@ struct StripeBlocks {
     uint32_t items() const { return completed + (leavesSums ? 1 : 0); }
 };
 
-/// Sums of one row of blocks for each plane, one after another.
+/// A block's running sum is three floats: `BlockSum`'s parts.
+constexpr uint32_t kCarriedParts = 3;
+
+/// Sums of one row of blocks for each plane, one after another; then their errors, and the pieces, in the same way.
 using CarriedSums = std::array<AlignedBuffer<float>, 2>;
 
 struct BoxFilterJob {
@@ -159,7 +343,7 @@ private:
     }
 
     uint32_t dstWidth() const { return param_.srcWidth / param_.scaleX; }
-    size_t carriedFloats() const { return size_t{kMaxPlanes} * dstWidth(); }
+    size_t carriedFloats() const { return size_t{kCarriedParts} * kMaxPlanes * dstWidth(); }
 
     cl_int initializeCl(const ClResource& resource) override
     {
@@ -214,17 +398,23 @@ private:
     {
         const uint32_t scaleY = param_.scaleY;
         const float reciprocal = 1.0f / (static_cast<float>(param_.scaleX) * static_cast<float>(scaleY));
-        const size_t width = dstWidth();
+        const Pieces pieces(param_.scaleX, scaleY);
+        const size_t width = dstWidth(), part = size_t{kMaxPlanes} * width;
         for (uint32_t p = 0; p < kMaxPlanes; ++p) {
+            const float* in = job_.carryIn + p * width;
+            float* out = job_.carryOut + p * width;
+            const SumsRow<const float> carryIn{in, in + part, in + 2 * part};
+            const SumsRow<float> carryOut{out, out + part, out + 2 * part};
             for (uint32_t item = first; item < first + count; ++item) {
                 const int64_t top = int64_t{item} * scaleY - blocks_.carriedRows;
                 const auto begin = static_cast<uint32_t>(std::max<int64_t>(top, 0));
                 const auto end = static_cast<uint32_t>(std::min<int64_t>(top + scaleY, blocks_.lines));
-                const float* carried = item == 0 && blocks_.carriedRows != 0 ? job_.carryIn + p * width : nullptr;
+                const bool carried = item == 0 && blocks_.carriedRows != 0;
                 const bool completes = item < blocks_.completed;
-                float* dst = completes ? job_.dst[p] + item * width : job_.carryOut + p * width;
-                sumBlocks(job_.src[p] + size_t{begin} * param_.srcWidth, end - begin, carried, dst,
-                          completes ? reciprocal : 1.0f, param_.srcWidth, param_.scaleX);
+                const BlockRows rows{job_.src[p] + size_t{begin} * param_.srcWidth, static_cast<uint32_t>(begin - top),
+                                     end - begin};
+                sumBlocks(rows, carried ? &carryIn : nullptr, completes ? job_.dst[p] + item * width : nullptr,
+                          completes ? nullptr : &carryOut, reciprocal, param_.srcWidth, pieces);
             }
         }
     }

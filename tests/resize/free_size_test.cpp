@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 namespace talvo_plexa::test {
 namespace {
 
@@ -79,6 +81,83 @@ TEST_P(FreeSize, BoxGivesBlockMeans)
     expectLaunched("kernel_boxFilterCL");
 }
 
+/// Blocks of many rows, cut into pieces that stripes of every height split: the bits are those of one whole stripe,
+/// and on the device those of the host wherever dividing by the area is exact.
+TEST_P(FreeSize, BoxDependsOnNeitherStripesNorThreads)
+{
+    const struct {
+        uint32_t scaleX, scaleY;
+    } blocks[] = {{2, 96}, {3, 40}, {1, 70}, {40, 3}, {24, 20}, {4, 256}, {64, 32}};
+    for (const auto& [scaleX, scaleY] : blocks) {
+        SCOPED_TRACE(testing::Message() << scaleX << " x " << scaleY);
+        // Five blocks across, one more than a vector takes, and two rows of them.
+        const Picture input = noise(5 * scaleX, 2 * scaleY, scaleX);
+        const auto box = [&](BufferType type, uint32_t stripeRows, uint32_t threads, uint32_t linesPerChunk) {
+            TestChain chain(input, {.stripeRows = stripeRows, .outputType = type});
+            chain.add("ResizerBF", createBoxFilter(), type,
+                      BoxFilterParam{input.width(), input.height(), scaleX, scaleY, threads, linesPerChunk});
+            return chain.run(input);
+        };
+        const Picture whole = box(GetParam(), 256, 1, 4);
+        EXPECT_LT(maxDifference<float>(whole, blockMeans(input, scaleX, scaleY)), 1e-6);
+        for (const auto& [stripeRows, threads, linesPerChunk] :
+             {std::tuple{7u, 1u, 4u}, {12u, 3u, 1u}, {20u, 2u, 4u}, {36u, 4u, 0u}, {64u, 3u, 1u}})
+            EXPECT_EQ(box(GetParam(), stripeRows, threads, linesPerChunk), whole) << stripeRows << " rows";
+        if (GetParam() != Host) {
+            const Picture host = box(Host, 256, 1, 4);
+            EXPECT_LT(maxDifference<float>(host, whole), 1e-6);
+            EXPECT_TRUE(host == whole || !std::has_single_bit(scaleX * scaleY));
+        }
+    }
+    expectLaunched("kernel_boxFilterCL");
+}
+
+/// A plain float sum of a large block drifts, and noise hides it.
+TEST_P(FreeSize, FlatBlocksOfManySamplesKeepTheirValue)
+{
+    const struct {
+        uint32_t scaleX, scaleY, stripeRows;
+    } blocks[] = {{2, 65536, 256}, {1, 262144, 1024}, {65536, 2, 2}, {512, 512, 64}};
+    for (const auto& [scaleX, scaleY, stripeRows] : blocks) {
+        SCOPED_TRACE(testing::Message() << scaleX << " x " << scaleY);
+        const auto value = [](uint32_t plane, auto...) { return 0.3 + 0.2 * plane; };
+        const Picture input = Picture(RgbF32, 5 * scaleX, scaleY).fill<float>(value);
+        TestChain chain(input, {.stripeRows = stripeRows, .outputType = GetParam()});
+        chain.add("ResizerBF", createBoxFilter(), GetParam(),
+                  BoxFilterParam{input.width(), scaleY, scaleX, scaleY, 3, 4});
+        const Picture expected = Picture(RgbF32, 5, 1).fill<float>(value);
+        // Relative to values from 0.3 on.
+        EXPECT_LT(maxDifference<float>(chain.run(input), expected), 0.3e-6);
+    }
+    expectLaunched("kernel_boxFilterCL");
+}
+
+/// A block with an infinity or a NaN gives what a plain sum gives, among blocks that keep their means: infinities at
+/// either end of a block and inside it, of both signs, alone and together.
+TEST_P(FreeSize, BoxKeepsInfinitiesAndNaNs)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        uint32_t x, y;
+        float value;
+    } samples[] = {{0, 0, kInfinity},    {63, 71, -kInfinity}, {101, 70, -kInfinity}, {191, 1, kNaN},
+                   {200, 40, kInfinity}, {63, 143, kInfinity}, {64, 72, -kInfinity}};
+    for (const auto& [scaleX, scaleY] : {std::pair{64u, 72u}, {2u, 2u}}) {
+        SCOPED_TRACE(testing::Message() << scaleX << " x " << scaleY);
+        Picture input = noise(320, 144);
+        for (const auto& [x, y, value] : samples) {
+            for (uint32_t p = 0; p < kMaxPlanes; ++p)
+                input.row<float>(p, y)[x] = value;
+        }
+        TestChain chain(input, {.stripeRows = 32, .outputType = GetParam()});
+        chain.add("ResizerBF", createBoxFilter(), GetParam(), BoxFilterParam{320, 144, scaleX, scaleY, 3, 4});
+        // A NaN only where the model has one, and infinities of its signs.
+        EXPECT_LT(maxDifference<float>(chain.run(input), blockMeans(input, scaleX, scaleY)), 1e-6);
+    }
+    expectLaunched("kernel_boxFilterCL");
+}
+
 TEST_P(FreeSize, FlatPicturesStayFlat)
 {
     const Placement placements[] = {
@@ -126,7 +205,7 @@ TEST_P(FreeSize, InteriorRowsKeepTheirBits)
         addRescaler(chain, p.param(2));
         EXPECT_EQ(interiorChecksum(chain.run(noise(p.srcWidth, p.srcHeight, 7)), firstRow, endRow), checksum);
     }
-    for (const auto& [scaleX, scaleY, checksum] : {std::tuple{2u, 2u, 0x7de25622u}, {8u, 16u, 0xebbd59bau}}) {
+    for (const auto& [scaleX, scaleY, checksum] : {std::tuple{2u, 2u, 0x7de25622u}, {8u, 16u, 0x6520b989u}}) {
         const Picture input = noise(11 * scaleX, 48, 3);
         TestChain chain(input, {.stripeRows = 32, .outputType = GetParam()});
         chain.add("ResizerBF", createBoxFilter(), GetParam(), BoxFilterParam{input.width(), 48, scaleX, scaleY, 3, 4});
