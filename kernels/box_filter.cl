@@ -6,8 +6,15 @@
 // of samples keeps its mean. The host cuts the blocks in the same way and adds in the same order with the same
 // operations, and gets the same bits; nothing may fuse or reorder them.
 //
+// Blocks 1, 2, 4 or 8 columns wide that take several pieces add a piece's rows column by column, and add up the columns
+// once the piece is whole, in this order:
+//     2 columns: c0 + c1
+//     4 columns: ((c0 + c1) + c2) + c3
+//     8 columns: (((c0 + c4) + (c1 + c5)) + (c2 + c6)) + (c3 + c7)
+//
 // `carryIn` and `carryOut` hold the running sums of one row of blocks for R, G and B, one after another: first the
-// sums of the pieces folded in, then their errors, then the plain sums of the pieces in hand.
+// sums of the pieces folded in, then their errors, then the pieces in hand, a source row's width for each plane: the
+// plain sum of a piece at its block's index, or the columns of a piece added column by column at theirs.
 #pragma OPENCL FP_CONTRACT OFF
 
 #define PIECE_SAMPLES 16u
@@ -36,13 +43,49 @@ BlockSum renormalise(BlockSum s)
     return (BlockSum)(total, (s.x - total) + kept, s.z);
 }
 
+#define MAX_COLUMNS 8
+
+bool addsByColumns(uint scaleX, uint scaleY)
+{
+    const bool wholeBlock = scaleX <= PIECE_SAMPLES && PIECE_SAMPLES / scaleX >= scaleY;
+    return !wholeBlock && (scaleX == 1 || scaleX == 2 || scaleX == 4 || scaleX == 8);
+}
+
+float columnsTotal(const float* c, uint scaleX)
+{
+    if (scaleX == 1)
+        return c[0];
+    if (scaleX == 2)
+        return c[0] + c[1];
+    if (scaleX == 4)
+        return ((c[0] + c[1]) + c[2]) + c[3];
+    return (((c[0] + c[4]) + (c[1] + c[5])) + (c[2] + c[6])) + (c[3] + c[7]);
+}
+
 /// Adds the rows `first` .. `end` - 1 of a block, whose top row is `top`, to `s`, each from left to right.
-BlockSum addBlockRows(BlockSum s, __global const float* block, uint stride, uint scaleX, uint scaleY, int top,
-                      uint first, uint end)
+/// `columns` holds the columns of the piece in hand where the pieces are added column by column.
+BlockSum addBlockRows(BlockSum s, float* columns, __global const float* block, uint stride, uint scaleX, uint scaleY,
+                      int top, uint first, uint end)
 {
     const uint runWidth = min(scaleX, PIECE_SAMPLES);
     const uint runsPerRow = (scaleX + runWidth - 1) / runWidth;
     const uint rowsPerPiece = max(PIECE_SAMPLES / scaleX, 1u);
+    if (addsByColumns(scaleX, scaleY)) {
+        for (uint y = first; y < end; ++y) {
+            const uint row = (uint)((int)y - top);
+            for (uint i = 0; i < scaleX; ++i)
+                columns[i] += block[y * stride + i];
+            if ((row + 1) % rowsPerPiece == 0 || row + 1 == scaleY) {
+                s.z = columnsTotal(columns, scaleX);
+                for (uint i = 0; i < scaleX; ++i)
+                    columns[i] = 0.0f;
+                s = fold(s);
+                if ((row / rowsPerPiece + 1) % PIECES_PER_RENORMALISATION == 0)
+                    s = renormalise(s);
+            }
+        }
+        return s;
+    }
     for (uint y = first; y < end; ++y) {
         const uint row = (uint)((int)y - top);
         const bool endsPiece = (row + 1) % rowsPerPiece == 0 || row + 1 == scaleY;
@@ -91,31 +134,40 @@ __kernel void kernel_boxFilterCL(__global const float* srcR, __global const floa
     const uint stride = dstWidth * scaledownWidth;
     const uint block = x * scaledownWidth;
     const uint part = 3 * dstWidth;
-    BlockSum sumR = (BlockSum)(0.0f), sumG = (BlockSum)(0.0f), sumB = (BlockSum)(0.0f);
-    if (carried) {
-        sumR = (BlockSum)(carryIn[x], carryIn[part + x], carryIn[2 * part + x]);
-        sumG = (BlockSum)(carryIn[dstWidth + x], carryIn[part + dstWidth + x], carryIn[2 * part + dstWidth + x]);
-        sumB = (BlockSum)(carryIn[2 * dstWidth + x], carryIn[part + 2 * dstWidth + x],
-                          carryIn[2 * part + 2 * dstWidth + x]);
-    }
-    sumR =
-        addBlockRows(sumR, srcR + srcR_type_offset + block, stride, scaledownWidth, scaledownHeight, top, first, end);
-    sumG =
-        addBlockRows(sumG, srcG + srcG_type_offset + block, stride, scaledownWidth, scaledownHeight, top, first, end);
-    sumB =
-        addBlockRows(sumB, srcB + srcB_type_offset + block, stride, scaledownWidth, scaledownHeight, top, first, end);
-
-    if (y == dstHeight) {
-        const BlockSum sums[3] = {sumR, sumG, sumB};
-        for (uint p = 0; p < 3; ++p) {
-            carryOut[p * dstWidth + x] = sums[p].x;
-            carryOut[part + p * dstWidth + x] = sums[p].y;
-            carryOut[2 * part + p * dstWidth + x] = sums[p].z;
+    // Where the pieces in hand of each plane lie in the carried sums.
+    const uint inHand[3] = {2 * part + x, 2 * part + stride + x, 2 * part + 2 * stride + x};
+    const bool byColumns = addsByColumns(scaledownWidth, scaledownHeight);
+    __global const float* src[3] = {srcR + srcR_type_offset, srcG + srcG_type_offset, srcB + srcB_type_offset};
+    float total[3];
+    for (uint p = 0; p < 3; ++p) {
+        BlockSum sum = (BlockSum)(0.0f);
+        float columns[MAX_COLUMNS] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        if (carried) {
+            sum = (BlockSum)(carryIn[p * dstWidth + x], carryIn[part + p * dstWidth + x], 0.0f);
+            if (byColumns) {
+                for (uint i = 0; i < scaledownWidth; ++i)
+                    columns[i] = carryIn[inHand[p] - x + block + i];
+            } else {
+                sum.z = carryIn[inHand[p]];
+            }
         }
-        return;
+        sum = addBlockRows(sum, columns, src[p] + block, stride, scaledownWidth, scaledownHeight, top, first, end);
+        if (y == dstHeight) {
+            carryOut[p * dstWidth + x] = sum.x;
+            carryOut[part + p * dstWidth + x] = sum.y;
+            if (byColumns) {
+                for (uint i = 0; i < scaledownWidth; ++i)
+                    carryOut[inHand[p] - x + block + i] = columns[i];
+            } else {
+                carryOut[inHand[p]] = sum.z;
+            }
+        }
+        total[p] = totalOf(sum);
     }
+    if (y == dstHeight)
+        return;
     const float area = (float)scaledownWidth * (float)scaledownHeight;
-    dstR[dstR_type_offset + index] = totalOf(sumR) / area;
-    dstG[dstG_type_offset + index] = totalOf(sumG) / area;
-    dstB[dstB_type_offset + index] = totalOf(sumB) / area;
+    dstR[dstR_type_offset + index] = total[0] / area;
+    dstG[dstG_type_offset + index] = total[1] / area;
+    dstB[dstB_type_offset + index] = total[2] / area;
 }

@@ -9,6 +9,7 @@
 #include "pipeline/lanes.h"
 
 #include <limits>
+#include <type_traits>
 
 namespace talvo_plexa {
 namespace {
@@ -28,10 +29,14 @@ struct Pieces {
     Pieces(uint32_t blockWidth, uint32_t blockHeight)
         : runWidth(std::min(blockWidth, kPieceSamples)), runsPerRow(ceilDiv(blockWidth, runWidth)),
           rowsPerPiece(std::max(kPieceSamples / blockWidth, 1u)),
-          wholeBlock(blockWidth <= kPieceSamples && rowsPerPiece >= blockHeight), scaleX(blockWidth),
-          scaleY(blockHeight)
+          wholeBlock(blockWidth <= kPieceSamples && rowsPerPiece >= blockHeight),
+          byColumns(!wholeBlock && isColumnWidth(blockWidth)), scaleX(blockWidth), scaleY(blockHeight)
     {
     }
+
+    /// Blocks this narrow add a piece's rows column by column and add up the columns once the piece is whole, which
+    /// costs one addition a sample. The columns of a piece in hand are what a stripe then leaves for the next.
+    static constexpr bool isColumnWidth(uint32_t width) { return width == 1 || width == 2 || width == 4 || width == 8; }
 
     /// Where row `row` of a block stands: how many of its piece's rows come before it, and how many pieces, this
     /// one included, end before the sum next takes in its error. Rows then step on without dividing.
@@ -49,6 +54,7 @@ struct Pieces {
     uint32_t runsPerRow;   ///< 1 when a piece holds whole rows.
     uint32_t rowsPerPiece; ///< 1 when the runs are shorter than the rows.
     bool wholeBlock;       ///< Whether a block is one piece, whose plain sum is all there is.
+    bool byColumns;        ///< Whether the pieces are added column by column.
     uint32_t scaleX;
     uint32_t scaleY;
 };
@@ -160,6 +166,94 @@ TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint3
     }
 }
 
+/// The columns of the pieces in hand of `Lanes::kWidth` neighbouring blocks `kScaleX` wide: entry k holds columns
+/// `Lanes::kWidth` x k onwards of the blocks' row. Once a piece is whole, its columns are added up in a fixed order,
+/// the device's:
+///     2 columns: c0 + c1
+///     4 columns: ((c0 + c1) + c2) + c3
+///     8 columns: (((c0 + c4) + (c1 + c5)) + (c2 + c6)) + (c3 + c7)
+template <class Lanes, uint32_t kScaleX>
+struct PieceColumns {
+    using Float = typename Lanes::Float;
+    Float column[kScaleX];
+
+    TALVO_PLEXA_INLINE void load(const float* src)
+    {
+        for (uint32_t k = 0; k < kScaleX; ++k)
+            column[k] = Lanes::load(src + Lanes::kWidth * k);
+    }
+    TALVO_PLEXA_INLINE void store(float* dst) const
+    {
+        for (uint32_t k = 0; k < kScaleX; ++k)
+            Lanes::store(dst + Lanes::kWidth * k, column[k]);
+    }
+    TALVO_PLEXA_INLINE void clear()
+    {
+        for (Float& value : column)
+            value = Lanes::splat(0);
+    }
+    TALVO_PLEXA_INLINE void add(const float* row)
+    {
+        for (uint32_t k = 0; k < kScaleX; ++k)
+            column[k] = column[k] + Lanes::load(row + Lanes::kWidth * k);
+    }
+
+    TALVO_PLEXA_INLINE Float total() const
+    {
+        const Float* c = column;
+        if constexpr (kScaleX == 1) {
+            return c[0];
+        } else if constexpr (std::is_same_v<Lanes, ScalarLanes>) {
+            if constexpr (kScaleX == 2)
+                return c[0] + c[1];
+            else if constexpr (kScaleX == 4)
+                return ((c[0] + c[1]) + c[2]) + c[3];
+            else
+                return (((c[0] + c[4]) + (c[1] + c[5])) + (c[2] + c[6])) + (c[3] + c[7]);
+        } else if constexpr (kScaleX == 2) {
+            // Two blocks a vector.
+            return Lanes::evens(c[0], c[1]) + Lanes::odds(c[0], c[1]);
+        } else {
+            // One block a vector, or two vectors a block that are first added up column by column.
+            __m128 a = c[0], b = c[1], d = c[2], e = c[3];
+            if constexpr (kScaleX == 8) {
+                a = c[0] + c[1];
+                b = c[2] + c[3];
+                d = c[4] + c[5];
+                e = c[6] + c[7];
+            }
+            _MM_TRANSPOSE4_PS(a, b, d, e);
+            return ((a + b) + d) + e;
+        }
+    }
+};
+
+/// `addRows` for pieces added column by column, whose columns in hand are `columns`.
+template <class Lanes, uint32_t kScaleX>
+TALVO_PLEXA_INLINE void addRowsByColumns(BlockSum<Lanes>& sum, PieceColumns<Lanes, kScaleX>& columns,
+                                         const float* blocks, uint32_t firstRow, uint32_t rows,
+                                         Pieces::Position position, size_t stride, const Pieces& pieces)
+{
+    for (uint32_t y = 0; y < rows;) {
+        const uint32_t row = firstRow + y;
+        const uint32_t pieceEnd = std::min(row - position.rowInPiece + pieces.rowsPerPiece, pieces.scaleY);
+        const uint32_t end = std::min(pieceEnd - firstRow, rows);
+        for (; y < end; ++y)
+            columns.add(blocks + y * stride);
+        position.rowInPiece += end - (row - firstRow);
+        if (firstRow + end == pieceEnd) {
+            sum.piece = columns.total();
+            columns.clear();
+            sum.fold();
+            if (--position.piecesToRenormalisation == 0) {
+                sum.renormalise();
+                position.piecesToRenormalisation = kPiecesPerRenormalisation;
+            }
+            position.rowInPiece = 0;
+        }
+    }
+}
+
 /// For blocks that are one piece each: adds `rows` rows of a row of blocks to the blocks' plain sums, which start from
 /// `carried` (or from zero), and stores the sums times `scale`.
 void sumWholeBlocks(const float* src, uint32_t rows, const float* carried, float* dst, float scale, uint32_t srcWidth,
@@ -218,6 +312,46 @@ TALVO_PLEXA_INLINE void sumBlocksAt(uint32_t x, const BlockRows& in, Pieces::Pos
     }
 }
 
+/// `sumBlocksAt` for pieces added column by column. The pieces of the carried sums are the columns in hand.
+template <class Lanes, uint32_t kScaleX>
+TALVO_PLEXA_INLINE void sumBlocksByColumnsAt(uint32_t x, const BlockRows& in, Pieces::Position position,
+                                             const SumsRow<const float>* carried, float* dst,
+                                             const SumsRow<float>* carryOut, float reciprocal, uint32_t srcWidth,
+                                             const Pieces& pieces)
+{
+    const auto zero = Lanes::splat(0);
+    const size_t column = size_t{x} * kScaleX;
+    BlockSum<Lanes> sum{zero, zero, zero};
+    PieceColumns<Lanes, kScaleX> columns;
+    columns.clear();
+    if (carried) {
+        sum.sum = Lanes::load(carried->sums + x);
+        sum.error = Lanes::load(carried->errors + x);
+        columns.load(carried->pieces + column);
+    }
+    addRowsByColumns(sum, columns, in.src + column, in.firstRow, in.rows, position, srcWidth, pieces);
+    if (carryOut) {
+        Lanes::store(carryOut->sums + x, sum.sum);
+        Lanes::store(carryOut->errors + x, sum.error);
+        columns.store(carryOut->pieces + column);
+    } else {
+        Lanes::store(dst + x, sum.total() * Lanes::splat(reciprocal));
+    }
+}
+
+template <uint32_t kScaleX>
+void sumBlocksByColumns(const BlockRows& in, Pieces::Position position, const SumsRow<const float>* carried, float* dst,
+                        const SumsRow<float>* carryOut, float reciprocal, uint32_t srcWidth, const Pieces& pieces)
+{
+    const uint32_t width = srcWidth / kScaleX;
+    uint32_t x = 0;
+    for (; x + kLanes <= width; x += kLanes)
+        sumBlocksByColumnsAt<SseLanes, kScaleX>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+    for (; x < width; ++x)
+        sumBlocksByColumnsAt<ScalarLanes, kScaleX>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth,
+                                                   pieces);
+}
+
 void sumBlocks(const BlockRows& in, const SumsRow<const float>* carried, float* dst, const SumsRow<float>* carryOut,
                float reciprocal, uint32_t srcWidth, const Pieces& pieces)
 {
@@ -227,8 +361,16 @@ void sumBlocks(const BlockRows& in, const SumsRow<const float>* carried, float* 
                        dst ? reciprocal : 1.0f, srcWidth, pieces.scaleX);
         return;
     }
-    const uint32_t width = srcWidth / pieces.scaleX;
     const Pieces::Position position = pieces.positionOf(in.firstRow);
+    if (pieces.byColumns) {
+        switch (pieces.scaleX) {
+        case 1: return sumBlocksByColumns<1>(in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+        case 2: return sumBlocksByColumns<2>(in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+        case 4: return sumBlocksByColumns<4>(in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+        default: return sumBlocksByColumns<8>(in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+        }
+    }
+    const uint32_t width = srcWidth / pieces.scaleX;
     uint32_t x = 0;
     for (; x + kLanes <= width; x += kLanes)
         sumBlocksAt<SseLanes>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
@@ -256,10 +398,8 @@ struct StripeBlocks {
     uint32_t items() const { return completed + (leavesSums ? 1 : 0); }
 };
 
-/// A block's running sum is three floats: `BlockSum`'s parts.
-constexpr uint32_t kCarriedParts = 3;
-
-/// Sums of one row of blocks for each plane, one after another; then their errors, and the pieces, in the same way.
+/// Sums of one row of blocks for each plane, one after another; then their errors in the same way; then the pieces in
+/// hand, a source row's width for each plane, since pieces added column by column carry their columns.
 using CarriedSums = std::array<AlignedBuffer<float>, 2>;
 
 struct BoxFilterJob {
@@ -343,7 +483,7 @@ private:
     }
 
     uint32_t dstWidth() const { return param_.srcWidth / param_.scaleX; }
-    size_t carriedFloats() const { return size_t{kCarriedParts} * kMaxPlanes * dstWidth(); }
+    size_t carriedFloats() const { return size_t{kMaxPlanes} * (2 * dstWidth() + param_.srcWidth); }
 
     cl_int initializeCl(const ClResource& resource) override
     {
@@ -401,10 +541,11 @@ private:
         const Pieces pieces(param_.scaleX, scaleY);
         const size_t width = dstWidth(), part = size_t{kMaxPlanes} * width;
         for (uint32_t p = 0; p < kMaxPlanes; ++p) {
-            const float* in = job_.carryIn + p * width;
-            float* out = job_.carryOut + p * width;
-            const SumsRow<const float> carryIn{in, in + part, in + 2 * part};
-            const SumsRow<float> carryOut{out, out + part, out + 2 * part};
+            const size_t inHand = 2 * part + p * size_t{param_.srcWidth};
+            const float* in = job_.carryIn;
+            float* out = job_.carryOut;
+            const SumsRow<const float> carryIn{in + p * width, in + part + p * width, in + inHand};
+            const SumsRow<float> carryOut{out + p * width, out + part + p * width, out + inHand};
             for (uint32_t item = first; item < first + count; ++item) {
                 const int64_t top = int64_t{item} * scaleY - blocks_.carriedRows;
                 const auto begin = static_cast<uint32_t>(std::max<int64_t>(top, 0));

@@ -87,7 +87,7 @@ TEST_P(FreeSize, BoxDependsOnNeitherStripesNorThreads)
 {
     const struct {
         uint32_t scaleX, scaleY;
-    } blocks[] = {{2, 96}, {3, 40}, {1, 70}, {40, 3}, {24, 20}, {4, 256}, {64, 32}};
+    } blocks[] = {{2, 96}, {3, 40}, {1, 70}, {40, 3}, {24, 20}, {4, 256}, {8, 64}, {64, 32}};
     for (const auto& [scaleX, scaleY] : blocks) {
         SCOPED_TRACE(testing::Message() << scaleX << " x " << scaleY);
         // Five blocks across, one more than a vector takes, and two rows of them.
@@ -205,7 +205,7 @@ TEST_P(FreeSize, InteriorRowsKeepTheirBits)
         addRescaler(chain, p.param(2));
         EXPECT_EQ(interiorChecksum(chain.run(noise(p.srcWidth, p.srcHeight, 7)), firstRow, endRow), checksum);
     }
-    for (const auto& [scaleX, scaleY, checksum] : {std::tuple{2u, 2u, 0x7de25622u}, {8u, 16u, 0x6520b989u}}) {
+    for (const auto& [scaleX, scaleY, checksum] : {std::tuple{2u, 2u, 0x7de25622u}, {8u, 16u, 0x8218f923u}}) {
         const Picture input = noise(11 * scaleX, 48, 3);
         TestChain chain(input, {.stripeRows = 32, .outputType = GetParam()});
         chain.add("ResizerBF", createBoxFilter(), GetParam(), BoxFilterParam{input.width(), 48, scaleX, scaleY, 3, 4});
