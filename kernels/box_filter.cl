@@ -11,6 +11,8 @@
 //     2 columns: c0 + c1
 //     4 columns: ((c0 + c1) + c2) + c3
 //     8 columns: (((c0 + c4) + (c1 + c5)) + (c2 + c6)) + (c3 + c7)
+// and blocks whose width divides into whole runs add up each run of 16 columns in the same way:
+//     d_j = ((c_j + c_(j+4)) + c_(j+8)) + c_(j+12), then ((d0 + d1) + d2) + d3
 //
 // `carryIn` and `carryOut` hold the running sums of one row of blocks for R, G and B, one after another: first the
 // sums of the pieces folded in, then their errors, then the pieces in hand, a source row's width for each plane: the
@@ -62,6 +64,14 @@ float columnsTotal(const float* c, uint scaleX)
     return (((c[0] + c[4]) + (c[1] + c[5])) + (c[2] + c[6])) + (c[3] + c[7]);
 }
 
+float runTotal(__global const float* c)
+{
+    float d[4];
+    for (uint j = 0; j < 4; ++j)
+        d[j] = ((c[j] + c[j + 4]) + c[j + 8]) + c[j + 12];
+    return ((d[0] + d[1]) + d[2]) + d[3];
+}
+
 /// Adds the rows `first` .. `end` - 1 of a block, whose top row is `top`, to `s`, each from left to right.
 /// `columns` holds the columns of the piece in hand where the pieces are added column by column.
 BlockSum addBlockRows(BlockSum s, float* columns, __global const float* block, uint stride, uint scaleX, uint scaleY,
@@ -92,8 +102,12 @@ BlockSum addBlockRows(BlockSum s, float* columns, __global const float* block, u
         for (uint run = 0; run < runsPerRow; ++run) {
             const uint x = run * runWidth;
             const uint runEnd = min(x + runWidth, scaleX);
-            for (uint i = x; i < runEnd; ++i)
-                s.z += block[y * stride + i];
+            if (scaleX % PIECE_SAMPLES == 0) {
+                s.z = runTotal(block + y * stride + x);
+            } else {
+                for (uint i = x; i < runEnd; ++i)
+                    s.z += block[y * stride + i];
+            }
             if (endsPiece) {
                 s = fold(s);
                 const uint piece = rowsPerPiece > 1 ? row / rowsPerPiece : row * runsPerRow + run;

@@ -128,6 +128,35 @@ TALVO_PLEXA_INLINE float addRun(float sum, const float* src, uint32_t from, uint
     return sum;
 }
 
+/// Blocks whose width divides into whole runs add up each run of `kPieceSamples` columns column by column too, in
+/// this order: d_j = ((c_j + c_(j+4)) + c_(j+8)) + c_(j+12), then ((d_0 + d_1) + d_2) + d_3. It takes one transpose a
+/// run, where a sum from left to right takes one for every four columns.
+constexpr bool hasWholeRuns(uint32_t scaleX)
+{
+    return scaleX % kPieceSamples == 0;
+}
+
+/// The run at `src` of each of `Lanes::kWidth` neighbouring blocks `scaleX` wide, one block a lane.
+template <class Lanes>
+TALVO_PLEXA_INLINE typename Lanes::Float runTotal(const float* src, uint32_t scaleX)
+{
+    if constexpr (std::is_same_v<Lanes, ScalarLanes>) {
+        float d[4];
+        for (uint32_t j = 0; j < 4; ++j)
+            d[j] = ((src[j] + src[j + 4]) + src[j + 8]) + src[j + 12];
+        return ((d[0] + d[1]) + d[2]) + d[3];
+    } else {
+        __m128 d[kLanes];
+        for (uint32_t b = 0; b < kLanes; ++b) {
+            const float* run = src + b * scaleX;
+            d[b] =
+                ((SseLanes::load(run) + SseLanes::load(run + 4)) + SseLanes::load(run + 8)) + SseLanes::load(run + 12);
+        }
+        _MM_TRANSPOSE4_PS(d[0], d[1], d[2], d[3]);
+        return ((d[0] + d[1]) + d[2]) + d[3];
+    }
+}
+
 /// Adds `rows` rows, the first of which is row `firstRow` of its blocks and stands at `position` there, to `sum`.
 /// `blocks` points at that row of the first of the blocks that `sum` holds.
 template <class Lanes>
@@ -142,6 +171,15 @@ TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint3
             position.piecesToRenormalisation = kPiecesPerRenormalisation;
         }
     };
+    if (pieces.runsPerRow > 1 && hasWholeRuns(scaleX)) {
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < scaleX; x += kPieceSamples) {
+                sum.piece = runTotal<Lanes>(blocks + y * stride + x, scaleX);
+                foldPiece();
+            }
+        }
+        return;
+    }
     if (pieces.runsPerRow > 1) {
         for (uint32_t y = 0; y < rows; ++y) {
             for (uint32_t x = 0; x < scaleX; x += pieces.runWidth) {
