@@ -82,6 +82,16 @@ struct BlockSum {
         piece = Lanes::splat(0);
     }
 
+    /// `fold`, and every `kPiecesPerRenormalisation` pieces of the block `renormalise`; `position` counts them.
+    TALVO_PLEXA_INLINE void foldPiece(Pieces::Position& position)
+    {
+        fold();
+        if (--position.piecesToRenormalisation == 0) {
+            renormalise();
+            position.piecesToRenormalisation = kPiecesPerRenormalisation;
+        }
+    }
+
     /// Takes the error into the sum, and keeps what the sum cannot hold, so that the error stays small beside the sum
     /// and adds up without rounding away. The step is exact while the error is the smaller, as it is unless the pieces
     /// cancel.
@@ -157,6 +167,27 @@ TALVO_PLEXA_INLINE typename Lanes::Float runTotal(const float* src, uint32_t sca
     }
 }
 
+/// Steps through `rows` rows of pieces of whole rows, the first of which is row `firstRow` of its blocks and stands at
+/// `position` there: `addRow(y)` for each, and `endPiece()` after the last row of each piece. A block's last piece may
+/// be shorter.
+template <class AddRow, class EndPiece>
+TALVO_PLEXA_INLINE void forEachPieceRow(uint32_t firstRow, uint32_t rows, Pieces::Position& position,
+                                        const Pieces& pieces, AddRow addRow, EndPiece endPiece)
+{
+    for (uint32_t y = 0; y < rows;) {
+        const uint32_t row = firstRow + y;
+        const uint32_t pieceEnd = std::min(row - position.rowInPiece + pieces.rowsPerPiece, pieces.scaleY);
+        const uint32_t end = std::min(pieceEnd - firstRow, rows);
+        for (; y < end; ++y)
+            addRow(y);
+        position.rowInPiece += end - (row - firstRow);
+        if (firstRow + end == pieceEnd) {
+            endPiece();
+            position.rowInPiece = 0;
+        }
+    }
+}
+
 /// Adds `rows` rows, the first of which is row `firstRow` of its blocks and stands at `position` there, to `sum`.
 /// `blocks` points at that row of the first of the blocks that `sum` holds.
 template <class Lanes>
@@ -164,18 +195,11 @@ TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint3
                                 Pieces::Position position, size_t stride, const Pieces& pieces)
 {
     const uint32_t scaleX = pieces.scaleX;
-    const auto foldPiece = [&] {
-        sum.fold();
-        if (--position.piecesToRenormalisation == 0) {
-            sum.renormalise();
-            position.piecesToRenormalisation = kPiecesPerRenormalisation;
-        }
-    };
     if (pieces.runsPerRow > 1 && hasWholeRuns(scaleX)) {
         for (uint32_t y = 0; y < rows; ++y) {
             for (uint32_t x = 0; x < scaleX; x += kPieceSamples) {
                 sum.piece = runTotal<Lanes>(blocks + y * stride + x, scaleX);
-                foldPiece();
+                sum.foldPiece(position);
             }
         }
         return;
@@ -184,24 +208,15 @@ TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint3
         for (uint32_t y = 0; y < rows; ++y) {
             for (uint32_t x = 0; x < scaleX; x += pieces.runWidth) {
                 sum.piece = addRun(sum.piece, blocks + y * stride, x, std::min(x + pieces.runWidth, scaleX), scaleX);
-                foldPiece();
+                sum.foldPiece(position);
             }
         }
         return;
     }
-    // Pieces of whole rows: the rows of each piece in one go. A block's last piece may be shorter.
-    for (uint32_t y = 0; y < rows;) {
-        const uint32_t row = firstRow + y;
-        const uint32_t pieceEnd = std::min(row - position.rowInPiece + pieces.rowsPerPiece, pieces.scaleY);
-        const uint32_t end = std::min(pieceEnd - firstRow, rows);
-        for (; y < end; ++y)
-            sum.piece = addRun(sum.piece, blocks + y * stride, 0, scaleX, scaleX);
-        position.rowInPiece += end - (row - firstRow);
-        if (firstRow + end == pieceEnd) {
-            foldPiece();
-            position.rowInPiece = 0;
-        }
-    }
+    forEachPieceRow(
+        firstRow, rows, position, pieces,
+        [&](uint32_t y) { sum.piece = addRun(sum.piece, blocks + y * stride, 0, scaleX, scaleX); },
+        [&] { sum.foldPiece(position); });
 }
 
 /// The columns of the pieces in hand of `Lanes::kWidth` neighbouring blocks `kScaleX` wide: entry k holds columns
@@ -272,24 +287,13 @@ TALVO_PLEXA_INLINE void addRowsByColumns(BlockSum<Lanes>& sum, PieceColumns<Lane
                                          const float* blocks, uint32_t firstRow, uint32_t rows,
                                          Pieces::Position position, size_t stride, const Pieces& pieces)
 {
-    for (uint32_t y = 0; y < rows;) {
-        const uint32_t row = firstRow + y;
-        const uint32_t pieceEnd = std::min(row - position.rowInPiece + pieces.rowsPerPiece, pieces.scaleY);
-        const uint32_t end = std::min(pieceEnd - firstRow, rows);
-        for (; y < end; ++y)
-            columns.add(blocks + y * stride);
-        position.rowInPiece += end - (row - firstRow);
-        if (firstRow + end == pieceEnd) {
+    forEachPieceRow(
+        firstRow, rows, position, pieces, [&](uint32_t y) { columns.add(blocks + y * stride); },
+        [&] {
             sum.piece = columns.total();
             columns.clear();
-            sum.fold();
-            if (--position.piecesToRenormalisation == 0) {
-                sum.renormalise();
-                position.piecesToRenormalisation = kPiecesPerRenormalisation;
-            }
-            position.rowInPiece = 0;
-        }
-    }
+            sum.foldPiece(position);
+        });
 }
 
 /// For blocks that are one piece each: adds `rows` rows of a row of blocks to the blocks' plain sums, which start from
@@ -377,17 +381,25 @@ TALVO_PLEXA_INLINE void sumBlocksByColumnsAt(uint32_t x, const BlockRows& in, Pi
     }
 }
 
+/// `at(SseLanes{}, x)` for the blocks from x on in groups of a vector's width, then `at(ScalarLanes{}, x)` for the
+/// rest.
+template <class At>
+TALVO_PLEXA_INLINE void forEachBlockGroup(uint32_t width, At at)
+{
+    uint32_t x = 0;
+    for (; x + kLanes <= width; x += kLanes)
+        at(SseLanes{}, x);
+    for (; x < width; ++x)
+        at(ScalarLanes{}, x);
+}
+
 template <uint32_t kScaleX>
 void sumBlocksByColumns(const BlockRows& in, Pieces::Position position, const SumsRow<const float>* carried, float* dst,
                         const SumsRow<float>* carryOut, float reciprocal, uint32_t srcWidth, const Pieces& pieces)
 {
-    const uint32_t width = srcWidth / kScaleX;
-    uint32_t x = 0;
-    for (; x + kLanes <= width; x += kLanes)
-        sumBlocksByColumnsAt<SseLanes, kScaleX>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
-    for (; x < width; ++x)
-        sumBlocksByColumnsAt<ScalarLanes, kScaleX>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth,
-                                                   pieces);
+    forEachBlockGroup(srcWidth / kScaleX, [&]<class Lanes>(Lanes, uint32_t x) {
+        sumBlocksByColumnsAt<Lanes, kScaleX>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+    });
 }
 
 void sumBlocks(const BlockRows& in, const SumsRow<const float>* carried, float* dst, const SumsRow<float>* carryOut,
@@ -408,12 +420,9 @@ void sumBlocks(const BlockRows& in, const SumsRow<const float>* carried, float* 
         default: return sumBlocksByColumns<8>(in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
         }
     }
-    const uint32_t width = srcWidth / pieces.scaleX;
-    uint32_t x = 0;
-    for (; x + kLanes <= width; x += kLanes)
-        sumBlocksAt<SseLanes>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
-    for (; x < width; ++x)
-        sumBlocksAt<ScalarLanes>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+    forEachBlockGroup(srcWidth / pieces.scaleX, [&]<class Lanes>(Lanes, uint32_t x) {
+        sumBlocksAt<Lanes>(x, in, position, carried, dst, carryOut, reciprocal, srcWidth, pieces);
+    });
 }
 
 /// What one source stripe does to the rows of blocks. A block may lie across stripes, which then sum it in turn:
