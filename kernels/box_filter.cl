@@ -11,7 +11,7 @@
 //     2 columns: c0 + c1
 //     4 columns: ((c0 + c1) + c2) + c3
 //     8 columns: (((c0 + c4) + (c1 + c5)) + (c2 + c6)) + (c3 + c7)
-// and blocks whose width divides into whole runs add up each run of 16 columns in the same way:
+// and blocks whose rows are two or more whole runs add up each run of 16 columns in the same way:
 //     d_j = ((c_j + c_(j+4)) + c_(j+8)) + c_(j+12), then ((d0 + d1) + d2) + d3
 //
 // `carryIn` and `carryOut` hold the running sums of one row of blocks for R, G and B, one after another: first the
@@ -102,7 +102,7 @@ BlockSum addBlockRows(BlockSum s, float* columns, __global const float* block, u
         for (uint run = 0; run < runsPerRow; ++run) {
             const uint x = run * runWidth;
             const uint runEnd = min(x + runWidth, scaleX);
-            if (scaleX % PIECE_SAMPLES == 0) {
+            if (runsPerRow > 1 && scaleX % PIECE_SAMPLES == 0) {
                 s.z = runTotal(block + y * stride + x);
             } else {
                 for (uint i = x; i < runEnd; ++i)

@@ -138,12 +138,13 @@ TALVO_PLEXA_INLINE float addRun(float sum, const float* src, uint32_t from, uint
     return sum;
 }
 
-/// Blocks whose width divides into whole runs add up each run of `kPieceSamples` columns column by column too, in
+/// Blocks whose rows are two or more whole runs add up each run of `kPieceSamples` columns column by column too, in
 /// this order: d_j = ((c_j + c_(j+4)) + c_(j+8)) + c_(j+12), then ((d_0 + d_1) + d_2) + d_3. It takes one transpose a
-/// run, where a sum from left to right takes one for every four columns.
-constexpr bool hasWholeRuns(uint32_t scaleX)
+/// run, where a sum from left to right takes one for every four columns. A block of one run a row, 16 wide, is summed
+/// from left to right, as the device does too.
+constexpr bool hasWholeRuns(const Pieces& pieces)
 {
-    return scaleX % kPieceSamples == 0;
+    return pieces.runsPerRow > 1 && pieces.scaleX % kPieceSamples == 0;
 }
 
 /// The run at `src` of each of `Lanes::kWidth` neighbouring blocks `scaleX` wide, one block a lane.
@@ -195,7 +196,7 @@ TALVO_PLEXA_INLINE void addRows(BlockSum<Lanes>& sum, const float* blocks, uint3
                                 Pieces::Position position, size_t stride, const Pieces& pieces)
 {
     const uint32_t scaleX = pieces.scaleX;
-    if (pieces.runsPerRow > 1 && hasWholeRuns(scaleX)) {
+    if (hasWholeRuns(pieces)) {
         for (uint32_t y = 0; y < rows; ++y) {
             for (uint32_t x = 0; x < scaleX; x += kPieceSamples) {
                 sum.piece = runTotal<Lanes>(blocks + y * stride + x, scaleX);

@@ -87,6 +87,28 @@ TEST_P(BoxMean, BlocksOfMillionsOfSamplesKeepTheirMean)
     }
 }
 
+/// Reductions whose box blocks are 16 columns wide, among others: the device adds each block in the host's order.
+TEST_P(BoxMean, TheDeviceGivesTheHostsBits)
+{
+    const struct {
+        uint32_t width, height, dstWidth, dstHeight;
+    } cases[] = {{80, 48, 5, 3},  {64, 64, 4, 4}, {256, 32, 16, 2}, {1024, 64, 64, 4},
+                 {32, 48, 2, 48}, {96, 96, 3, 3}, {256, 256, 8, 8}};
+    for (const auto& [width, height, dstWidth, dstHeight] : cases) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height << " to " << dstWidth << " x " << dstHeight);
+        AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
+        request.resizer = {width, height, dstWidth, dstHeight};
+        const Picture input = Picture(VideoFormat::RgbF32, width, height).fillWithNoise<float>(-0.25, 1.25, width);
+        const Picture output = Adjuster(placed(request)).adjust(input);
+        // A picture of another aspect is letterboxed, with its 16 x 1 box blocks rescaled after.
+        if (width * dstHeight == height * dstWidth) {
+            EXPECT_LT(relativeDifference(output, blockMeans(input, width / dstWidth, height / dstHeight)), kTolerance);
+        }
+        if (onDevice())
+            EXPECT_EQ(output, Adjuster(request).adjust(input));
+    }
+}
+
 /// A block of 1024 x 1024 demosaiced pixels, against the means of the picture developed at its own size.
 TEST_P(BoxMean, ADevelopmentToTwoPixelsKeepsItsColour)
 {

@@ -87,7 +87,8 @@ TEST_P(FreeSize, BoxDependsOnNeitherStripesNorThreads)
 {
     const struct {
         uint32_t scaleX, scaleY;
-    } blocks[] = {{2, 96}, {3, 40}, {1, 70}, {40, 3}, {24, 20}, {4, 256}, {8, 64}, {64, 32}};
+    } blocks[] = {{2, 96}, {3, 40},  {1, 70}, {40, 3}, {24, 20}, {4, 256},
+                  {8, 64}, {64, 32}, {16, 1}, {16, 2}, {16, 16}, {16, 64}};
     for (const auto& [scaleX, scaleY] : blocks) {
         SCOPED_TRACE(testing::Message() << scaleX << " x " << scaleY);
         // Five blocks across, one more than a vector takes, and two rows of them.
