@@ -110,9 +110,10 @@ Source sourceOf(const PlexaParam& param)
 /// Where the resize takes the picture from, and where it puts it.
 ///
 /// A reduced decode rounds the picture up to whole samples, which moves its aspect a little. Mostly the fit does not
-/// notice. Where it would, it would fit the picture narrower or shorter than the placement, which was fitted at full
-/// size, and leave columns or rows of the placement unwritten: there the fit at full size holds, with the picture
-/// shrunk exactly by the level.
+/// notice. Where it does, the picture's own fit rounds to other pixels than the placement, which was fitted at full
+/// size: narrower or shorter, it would leave columns or rows of the placement unwritten, and wider or taller, it would
+/// stretch the picture into the margin around the placement. Wherever the two differ, the fit at full size holds,
+/// with the picture shrunk exactly by the level.
 ResizeRects resizeRectsOf(const Source& source, const ScalingBlock& scaling)
 {
     const ResizeRects rects = computeResizeRects(source.picture, scaling);
