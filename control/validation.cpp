@@ -4,6 +4,7 @@
 #include "control/resize_patterns.h"
 #include "control/resolution.h"
 #include "control/result.h"
+#include "control/scaling.h"
 
 #include <algorithm>
 
@@ -59,6 +60,17 @@ int validateScaling(const PlexaParam& param, ErrorText& error)
     if (!isUsableSize(param.outputVideoFormat(), scaling.output))
         return error.fail(kRefused, "Invalid output width %d, output height %d", scaling.output.width,
                           scaling.output.height);
+    // A picture fitted into an output of a far other shape can cover no whole pixel of it. It would leave the colour
+    // stage no rows or columns to develop, and its area would end before it began.
+    if (scaling.placement.width <= 0 || scaling.placement.height <= 0) {
+        const Size picture = param.is_development ? param.format.getActiveSize() : param.input_size;
+        const FloatRect fitted = computeResizeRects(wholeRect(picture), scaling).dest;
+        return error.fail(
+            kRefused,
+            "Picture %u x %u fitted into output %u x %u would be %.3g x %.3g pixels, and cover no whole pixel",
+            picture.width, picture.height, scaling.output.width, scaling.output.height,
+            static_cast<double>(fitted.width), static_cast<double>(fitted.height));
+    }
     return RESULT_OK;
 }
 

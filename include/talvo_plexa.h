@@ -425,7 +425,8 @@ struct ColorAdjControl {
 };
 
 /// Optional geometry, in place of the stretch and crop that the output resolution implies. The picture is stretched,
-/// cropped about its centre, and fitted into the output between black bars.
+/// cropped about its centre, and fitted into the output between black bars. A fit that covers no whole pixel of the
+/// output is refused with RESULT_INVALID_PARAMETER.
 struct PlexaControlResizer {
     uint32_t input_width; ///< Colour adjustment: the input size when `input_resolution` is OUTPUT_REZ_FREE.
     uint32_t input_height;

@@ -30,12 +30,13 @@ public:
         return pick<Size>({{width, height}, {width, height}, {width % 9 + 1, 520}, {307, height % 9 + 1}});
     }
 
-    /// Never one that is refused for leaving no row between the letterbox's bars.
+    /// Never one that is refused for covering no whole pixel.
     PlexaControlResizer resizer(Size input)
     {
         for (;;) {
             const PlexaControlResizer resizer = anyResizer(input);
-            if (setupResizeGeometry(input, OUTPUT_REZ_FREE, resizer).placement.height > 0)
+            const IntRect placement = setupResizeGeometry(input, OUTPUT_REZ_FREE, resizer).placement;
+            if (placement.width > 0 && placement.height > 0)
                 return resizer;
         }
     }
@@ -156,7 +157,10 @@ TEST_P(FreeSizeSweep, ExtremeRatiosMatchTheModel)
     const PlexaControlResizer resizers[] = {
         {512, 512, 1, 1},   // The box is taller than a stripe.
         {512, 2160, 8, 34}, // The taps reach several stripes ahead.
-        {8, 135, 128, 2160}, {5, 2161, 5, 32, 0, 0, 0}, {1, 1, 300, 300},
+        {8, 135, 128, 2160},
+        // An odd height, which no box divides, reduced 67 times, in a pillar box of three whole columns.
+        {300, 2161, 5, 32, 0, 0, 0},
+        {1, 1, 300, 300},
     };
     for (const PlexaControlResizer& resizer : resizers) {
         AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
@@ -171,7 +175,8 @@ TEST(FreeSize, APictureOfLessThanARowIsRefused)
     request.resizer = {64, 1, 3, 1};
     Adjuster adjuster;
     EXPECT_EQ(adjuster.initialize(request), RESULT_INVALID_PARAMETER);
-    EXPECT_EQ(adjuster.error(), "ColorConv: too many black lines 1 specified for image height 1");
+    EXPECT_EQ(adjuster.error(),
+              "Picture 64 x 1 fitted into output 3 x 1 would be 3 x 0.0469 pixels, and cover no whole pixel");
 }
 
 TEST_P(FreeSizeSweep, PackedOutputIsTheFloatPictureConverted)

@@ -1,5 +1,6 @@
 // What the library refuses, with which code and text.
 
+#include "control/size.h"
 #include "tests/api/host.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,91 @@ TEST(Validation, ColorAdjustment)
         {[](auto& r) { r.color->out_white = 1024; }, "-5 Invalid output black 0, output white 1024 for v210 output"},
     };
     expectRefusals<Adjuster>(adjustRequest(96, 8, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_V210), cases);
+}
+
+/// A picture fitted into an output of a far other shape may cover no whole pixel of it, as a pillar box or as a letter
+/// box, and is refused alike on either device. A picture that covers one pixel keeps its area.
+TEST(Validation, PicturesThinnerThanOnePixel)
+{
+    const struct {
+        Size picture, output;
+        const char* outcome; ///< Or the picture's area, if it is accepted.
+    } adjustments[] = {
+        {{3, 16384},
+         {1, 4},
+         "-5 Picture 3 x 16384 fitted into output 1 x 4 would be 0.000732 x 4 pixels, and cover no whole pixel"},
+        {{16384, 3},
+         {4, 1},
+         "-5 Picture 16384 x 3 fitted into output 4 x 1 would be 4 x 0.000732 pixels, and cover no whole pixel"},
+        {{1000, 4096},
+         {1, 4},
+         "-5 Picture 1000 x 4096 fitted into output 1 x 4 would be 0.977 x 4 pixels, and cover no whole pixel"},
+        {{4096, 1000},
+         {4, 1},
+         "-5 Picture 4096 x 1000 fitted into output 4 x 1 would be 4 x 0.977 pixels, and cover no whole pixel"},
+        // 1.2 pixels, from 0.4 to 1.6, cover no whole one.
+        {{1200, 4000},
+         {2, 4},
+         "-5 Picture 1200 x 4000 fitted into output 2 x 4 would be 1.2 x 4 pixels, and cover no whole pixel"},
+        {{4000, 1200},
+         {4, 2},
+         "-5 Picture 4000 x 1200 fitted into output 4 x 2 would be 4 x 1.2 pixels, and cover no whole pixel"},
+        {{1000, 4000}, {3, 4}, "columns 1..1, rows 0..3"},
+        {{4000, 1000}, {4, 3}, "columns 0..3, rows 1..1"},
+        {{1100, 4000}, {3, 4}, "columns 1..1, rows 0..3"},
+        {{4000, 1100}, {4, 3}, "columns 0..3, rows 1..1"},
+    };
+    const struct {
+        Size frame, output;
+        const char* outcome;
+    } developments[] = {
+        {{1000, 64},
+         {4, 1},
+         "-5 Picture 1000 x 64 fitted into output 4 x 1 would be 4 x 0.256 pixels, and cover no whole pixel"},
+        {{64, 1000},
+         {1, 4},
+         "-5 Picture 64 x 1000 fitted into output 1 x 4 would be 0.256 x 4 pixels, and cover no whole pixel"},
+        {{200, 120},
+         {1, 500},
+         "-5 Picture 200 x 120 fitted into output 1 x 500 would be 1 x 0.6 pixels, and cover no whole pixel"},
+        {{120, 200},
+         {500, 1},
+         "-5 Picture 120 x 200 fitted into output 500 x 1 would be 0.6 x 1 pixels, and cover no whole pixel"},
+        {{250, 1000}, {3, 4}, "columns 1..1, rows 0..3"},
+        {{1000, 250}, {4, 3}, "columns 0..3, rows 1..1"},
+    };
+    // `getAttribute` and `initialize` must agree.
+    const auto expectOutcome = [&]<class AnyHost, class Control>(const Request<Control>& request, const char* outcome) {
+        const auto areaOf = [](const PlexaAttribute2& attribute) {
+            const PictureArea& area = attribute.picture_area[0];
+            return "columns " + std::to_string(area.left) + ".." + std::to_string(area.right) + ", rows " +
+                   std::to_string(area.top) + ".." + std::to_string(area.bottom);
+        };
+        AnyHost asked, started;
+        PlexaAttribute2 attribute{};
+        const int asking = asked.getAttribute(request, attribute);
+        EXPECT_EQ(asking == RESULT_OK ? areaOf(attribute) : asked.outcome(asking), outcome);
+        const int starting = started.initialize(request);
+        EXPECT_EQ(starting == RESULT_OK ? areaOf(started.attribute()) : started.outcome(starting), outcome);
+        EXPECT_EQ(started->isInitialized(), starting == RESULT_OK);
+    };
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
+        for (const auto& [picture, output, outcome] : adjustments) {
+            SCOPED_TRACE(testing::Message() << picture.width << " x " << picture.height);
+            AdjustRequest request =
+                adjustRequest(picture.width, picture.height, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
+            request.resizer->output_width = output.width;
+            request.resizer->output_height = output.height;
+            expectOutcome.operator()<Adjuster>(onDevice ? request.onDevice() : request, outcome);
+        }
+        for (const auto& [frame, output, outcome] : developments) {
+            SCOPED_TRACE(testing::Message() << frame.width << " x " << frame.height);
+            DevelopRequest request = yt41Request(frame.width, frame.height, OUTPUT_REZ_FREE);
+            request.resizer = PlexaControlResizer{.output_width = output.width, .output_height = output.height};
+            expectOutcome.operator()<Developer>(onDevice ? request.onDevice() : request, outcome);
+        }
+    }
 }
 
 TEST(Validation, OpenCLObjectsNeedTheirDeviceAndContext)
