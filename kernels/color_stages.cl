@@ -29,7 +29,7 @@
 /// Unlike `clamp`, turns NaN into `minval`.
 float4 my_clamp(float4 x, float minval, float maxval)
 {
-    return fmin(fmax(x, minval), maxval);
+    return fmin(fmax(x, (float4)(minval)), (float4)(maxval));
 }
 
 /// Unlike `mix`, rounds alike on every device.
@@ -189,7 +189,7 @@ DEFINE_CUBE_LOOKUP(do_lookup3d_tetrahedral)
 
 float4 slope_offset_power(float4 x, float norm, float4 slope, float4 offset, float4 power)
 {
-    return fmin(native_powr(my_clamp(x / norm * slope + offset, 0.0f, CDL_MAX_BASE), power), CDL_MAX_RESULT);
+    return fmin(native_powr(my_clamp(x / norm * slope + offset, 0.0f, CDL_MAX_BASE), power), (float4)(CDL_MAX_RESULT));
 }
 
 void do_asccdl(float4* fval, CDL(DECLARE, cdl))
