@@ -11,7 +11,7 @@ __constant sampler_t kEdgeSampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CL
 /// Corner onto corner. An axis of one pixel or less has no extent, and stays at the source rectangle's origin.
 float2 sourcePosition(float2 position, float4 src, float4 dst)
 {
-    const float2 srcSpan = fmax(src.zw - 1.0f, 0.0f);
+    const float2 srcSpan = fmax(src.zw - 1.0f, (float2)(0.0f));
     const float2 dstSpan = dst.zw - 1.0f;
     const float2 scale = select((float2)(0.0f), srcSpan / dstSpan, dstSpan > 0.0f);
     return clamp((position - dst.xy) * scale, (float2)(0.0f), srcSpan) + src.xy;
@@ -44,7 +44,8 @@ float4 read_imagef_bicubic(__read_only image2d_t image, float2 position, int las
     const float4 down = keysWeights(position.y - whole.y, a);
     const int x = convert_int_sat_rte(whole.x);
     const int y = convert_int_sat_rte(whole.y);
-    const int4 rows = clamp((int4)(y - 1, y, y + 1, y + 2), 0, lastRow) + rowShift;
+    // Vector bounds, which every compiler gets right.
+    const int4 rows = clamp((int4)(y - 1, y, y + 1, y + 2), (int4)(0), (int4)(lastRow)) + rowShift;
     return filterRow(image, x, rows.s0, down.s0 * across) + filterRow(image, x, rows.s1, down.s1 * across) +
            filterRow(image, x, rows.s2, down.s2 * across) + filterRow(image, x, rows.s3, down.s3 * across);
 }

@@ -29,7 +29,7 @@
 /// Unlike `clamp`, turns NaN into `minval`.
 float4 my_clamp(float4 x, float minval, float maxval)
 {
-    return fmin(fmax(x, minval), maxval);
+    return fmin(fmax(x, (float4)(minval)), (float4)(maxval));
 }
 
 /// Unlike `mix`, rounds alike on every device.
@@ -187,9 +187,10 @@ DEFINE_CUBE_LOOKUP(do_lookup3d_tetrahedral)
 /// Keeps a large power finite, which the saturation would otherwise turn into NaN, and so into black.
 #define CDL_MAX_RESULT 0x1p127f
 
+/// `powr`, whose error the standard bounds on every device, unlike that of `native_powr`.
 float4 slope_offset_power(float4 x, float norm, float4 slope, float4 offset, float4 power)
 {
-    return fmin(native_powr(my_clamp(x / norm * slope + offset, 0.0f, CDL_MAX_BASE), power), CDL_MAX_RESULT);
+    return fmin(powr(my_clamp(x / norm * slope + offset, 0.0f, CDL_MAX_BASE), power), (float4)(CDL_MAX_RESULT));
 }
 
 void do_asccdl(float4* fval, CDL(DECLARE, cdl))

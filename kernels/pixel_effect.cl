@@ -31,7 +31,7 @@ __kernel void kernel_paintPillarBlackAndMarkerCL(
         if (enablePillarBlack && !contains(effectiveArea, x, y))
             rgb = (float3)(0.0f);
         else if (enableBlanking && outsideMarker)
-            rgb = fmin(rgb, 1.0f) * blankingCoef;
+            rgb = fmin(rgb, (float3)(1.0f)) * blankingCoef;
     }
     dstR[dstR_type_offset + i] = rgb.x;
     dstG[dstG_type_offset + i] = rgb.y;

@@ -51,6 +51,25 @@ LayerState& state = *new LayerState;
 std::atomic<long> references = 0;
 cl_icd_dispatch runtime, layer;
 
+/// Appends the process's launches, a line "<kernel> <launches>" for each kernel, to the file that
+/// TALVO_PLEXA_LAUNCH_RECORD names, if any: so a run of several test programs can tell which kernels it ran.
+struct LaunchRecord {
+    ~LaunchRecord()
+    {
+        const char* path = std::getenv("TALVO_PLEXA_LAUNCH_RECORD");
+        if (!path)
+            return;
+        const std::lock_guard lock(state.mutex);
+        std::string text;
+        for (const auto& [name, launches] : state.launches)
+            text += name + ' ' + std::to_string(launches) + '\n';
+        if (FILE* file = std::fopen(path, "a")) {
+            std::fputs(text.c_str(), file);
+            std::fclose(file);
+        }
+    }
+} launchRecord;
+
 void count(Counts& counts, std::string_view name)
 {
     const auto found = counts.find(name);

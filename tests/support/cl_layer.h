@@ -1,7 +1,8 @@
 // An OpenCL layer that stands between the tests and the real runtime.
 //
 // It makes a CPU runtime pass for a GPU that the library accepts, counts what the library does, prints the log of a
-// failed build, and makes calls fail on request.
+// failed build, and makes calls fail on request. When the process ends, it appends its launches to the file that
+// TALVO_PLEXA_LAUNCH_RECORD names, if any.
 #pragma once
 
 #ifndef CL_TARGET_OPENCL_VERSION
