@@ -85,12 +85,6 @@ std::vector<uint8_t> makeValidFrame(std::minstd_rand& random)
 } // namespace
 } // namespace talvo_plexa::test
 
-/// A run makes hundreds of small buffers. A quarantine that holds a few runs' worth spares it as many fresh pages.
-extern "C" [[gnu::visibility("default")]] const char* __asan_default_options()
-{
-    return "quarantine_size_mb=4:malloc_context_size=4:allocator_release_to_os_interval_ms=-1";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     talvo_plexa::test::identify({data, size});
