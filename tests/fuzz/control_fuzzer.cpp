@@ -146,10 +146,7 @@ Request<Control> completeRequest(Dice& dice, const Control& control)
     }
     if (!dice.rarely())
         request.color = rollColor(dice, dice.oneOf({0, 1, 8, 9, 10, 11, 12, 13}), dice.number(0, 9));
-    // Drawn either way, so that an input means the same on the CPU alone.
-    static const bool mayUseDevice = std::getenv("FUZZ_ON_DEVICE");
-    const bool onDevice = dice.flag();
-    return mayUseDevice && onDevice ? request.onDevice() : request;
+    return request;
 }
 
 /// What differs between the two handles: their requests, their input, and the setters that only one has.
@@ -272,7 +269,13 @@ private:
 
     void initialize()
     {
-        const auto request = Kind::roll(dice_);
+        // First, so that the shortest inputs steer it too, and drawn either way, so that an input means the same on the
+        // CPU alone.
+        static const bool mayUseDevice = std::getenv("FUZZ_ON_DEVICE");
+        const bool onDevice = dice_.flag();
+        auto request = Kind::roll(dice_);
+        if (mayUseDevice && onDevice)
+            request = request.onDevice();
         PlexaAttribute2 attribute{};
         const int queried = host.getAttribute(request, attribute);
         const std::string reason = host.error();
