@@ -247,7 +247,7 @@ public:
 
     void play()
     {
-        // The input's length decides the sequence's, up to a bound that keeps a run within a second or so.
+        // The input's length decides the sequence's; the bound keeps the slowest run to seconds.
         constexpr uint32_t kMostCalls = 64;
         initialize();
         run();

@@ -138,7 +138,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
             random() % 2 ? Chains::get().ownFrame(static_cast<uint8_t>(random())) : makeValidFrame(random);
         if (1 + frame.size() <= maxSize) {
             data[0] = static_cast<uint8_t>(random());
-            return 1 + std::ranges::copy(frame, data + 1).out - data;
+            return std::ranges::copy(frame, data + 1).out - data;
         }
     }
     if (size == 0 || random() % 16 == 0) {
