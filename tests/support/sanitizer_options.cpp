@@ -20,11 +20,11 @@ extern "C" [[gnu::visibility("default")]] const char* __lsan_default_options()
 #define OPENCL_RUNTIME_OPTIONS "use_sigaltstack=0:intercept_tls_get_addr=0"
 
 #ifdef TEST_FUZZER
-/// When the runtime's compiler first runs, it takes SIGABRT, SIGSEGV, SIGILL and SIGBUS for a handler that gives each
-/// back to the one before it and returns. That re-raises a fault, which then reaches libFuzzer; but `abort` meets its
-/// default action instead, and the process ends without leaving the input. AddressSanitizer takes SIGABRT here and
-/// keeps it (2); its report ends in the death callback, where libFuzzer writes the input as for any other finding.
-/// And a run makes hundreds of small buffers: a quarantine that holds a few runs' worth spares it as many fresh pages.
+/// As the runtime starts, its compiler takes SIGABRT, SIGSEGV, SIGILL and SIGBUS for a handler that gives each back to
+/// the one before it and returns. A fault then happens again and reaches libFuzzer; but `abort` meets its default
+/// action instead, and the process ends without leaving the input. AddressSanitizer takes SIGABRT here and keeps it
+/// (2); its report ends in the death callback, where libFuzzer writes the input as for any other finding. And a run
+/// makes hundreds of small buffers: a quarantine that holds a few runs' worth spares it as many fresh pages.
 #define PROGRAM_OPTIONS                                                                                                \
     ":handle_abort=2:quarantine_size_mb=4:malloc_context_size=4:allocator_release_to_os_interval_ms=-1"
 #else
