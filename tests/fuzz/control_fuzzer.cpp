@@ -6,9 +6,9 @@
 #include "control/resolution.h"
 #include "tests/api/host.h"
 #include "tests/encoder/encoder.h"
+#include "tests/fuzz/require.h"
 
 #include <bit>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -19,19 +19,14 @@ namespace {
 constexpr uint64_t kLargestMemory = 48 << 20, kLargestPixels = 1 << 19;
 constexpr uint32_t kCurveSize = 65536, kLargestCube = 66;
 
-void require(bool condition, const char* what, const std::string& error)
-{
-    if (!condition) {
-        std::fprintf(stderr, "%s: %s\n", what, error.c_str());
-        std::abort();
-    }
-}
-
-/// Mostly plausible values, so that runs get past validation, and now and then any at all. They come from the fuzzer's
-/// bytes and, when those run out, from noise that the bytes have seeded.
+/// Mostly plausible values, so that runs get past validation, and now and then any at all. Every one comes from the
+/// fuzzer's bytes, so that a change to a byte changes one choice and a longer input steers a longer sequence. Past the
+/// end, each choice is its first, plainest value.
 class Dice {
 public:
     explicit Dice(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+    bool exhausted() const { return used_ == bytes_.size(); }
 
     bool flag() { return byte() & 1; }
     bool rarely() { return (byte() & 0x7F) == 0x5A; }
@@ -44,12 +39,7 @@ public:
     float real(float usual) { return rarely() ? std::bit_cast<float>(word()) : usual * (1 - below(16) / 16.0f); }
 
 private:
-    uint32_t byte()
-    {
-        const uint32_t value = used_ < bytes_.size() ? bytes_[used_++] : noise_ >> 24;
-        noise_ = (noise_ + value) * 1664525 + 1013904223;
-        return value;
-    }
+    uint32_t byte() { return used_ < bytes_.size() ? bytes_[used_++] : 0; }
     uint32_t word()
     {
         uint32_t value = 0;
@@ -60,7 +50,6 @@ private:
 
     std::span<const uint8_t> bytes_;
     size_t used_ = 0;
-    uint32_t noise_ = 0;
 };
 
 /// A table that ends where its allocation does, and holds a few values that are no numbers.
@@ -157,8 +146,7 @@ Request<Control> completeRequest(Dice& dice, const Control& control)
     }
     if (!dice.rarely())
         request.color = rollColor(dice, dice.oneOf({0, 1, 8, 9, 10, 11, 12, 13}), dice.number(0, 9));
-    static const bool mayUseDevice = std::getenv("FUZZ_ON_DEVICE");
-    return mayUseDevice && dice.flag() ? request.onDevice() : request;
+    return request;
 }
 
 /// What differs between the two handles: their requests, their input, and the setters that only one has.
@@ -259,10 +247,11 @@ public:
 
     void play()
     {
-        constexpr uint32_t kMostCalls = 10;
+        // The input's length decides the sequence's; the bound keeps the slowest run to seconds.
+        constexpr uint32_t kMostCalls = 64;
         initialize();
         run();
-        for (uint32_t calls = dice_.below(kMostCalls); calls > 0; --calls) {
+        for (uint32_t calls = 0; calls < kMostCalls && !dice_.exhausted(); ++calls) {
             switch (dice_.below(8)) {
             case 0: initialize(); break;
             case 1: host->deinitialize(); break;
@@ -280,7 +269,13 @@ private:
 
     void initialize()
     {
-        const auto request = Kind::roll(dice_);
+        // First, so that the shortest inputs steer it too, and drawn either way, so that an input means the same on the
+        // CPU alone.
+        static const bool mayUseDevice = std::getenv("FUZZ_ON_DEVICE");
+        const bool onDevice = dice_.flag();
+        auto request = Kind::roll(dice_);
+        if (mayUseDevice && onDevice)
+            request = request.onDevice();
         PlexaAttribute2 attribute{};
         const int queried = host.getAttribute(request, attribute);
         const std::string reason = host.error();

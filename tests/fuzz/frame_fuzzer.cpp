@@ -5,17 +5,13 @@
 #include "decoder/identification.h"
 #include "decoder/picture_header.h"
 #include "tests/decoder/decoder_rig.h"
+#include "tests/fuzz/frame_mutator.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <random>
-
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace talvo_plexa::test {
 namespace {
-
-/// Enough for a wide frame of several strips or a tall one of several stripes. Larger ones only take longer.
-constexpr uint32_t kMaxSamples = 2400;
 
 void identify(ByteView frame)
 {
@@ -68,28 +64,8 @@ void decode(ByteView frame)
         std::abort();
 }
 
-std::vector<uint8_t> makeValidFrame(std::minstd_rand& random)
-{
-    constexpr uint32_t kTypes[] = {KA9RAW_BITSTREAM, KB7RAW_BITSTREAM, YT41_ZELT_BITSTREAM, YT41_ZELT_BITSTREAM};
-    const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(random() % limit); };
-
-    // Mostly narrow, since those are quick.
-    const uint32_t width = 2 + 2 * below(below(8) == 0 ? 132 : 24);
-    const uint32_t height = 16 + 2 * below(std::clamp(kMaxSamples / (2 * width + 2), 9u, 40u) - 8);
-    const FrameFormat format{kTypes[below(4)], width, height, 1 + below(2)};
-    std::vector<uint8_t> frame = (below(2) ? encodeNoisy(format) : encodePatchwork(format, below(1000))).bytes;
-    std::generate_n(frame.begin() + 5, 3, [&] { return below(256); });
-    return frame;
-}
-
 } // namespace
 } // namespace talvo_plexa::test
-
-/// A run makes hundreds of small buffers. A quarantine that holds a few runs' worth spares it as many fresh pages.
-extern "C" [[gnu::visibility("default")]] const char* __asan_default_options()
-{
-    return "quarantine_size_mb=4:malloc_context_size=4:allocator_release_to_os_interval_ms=-1";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -104,15 +80,11 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 {
     std::minstd_rand random(seed);
     if (size < talvo_plexa::kLayerTableEndBytes ? random() % 2 == 0 : random() % 64 == 0) {
-        const std::vector<uint8_t> frame = talvo_plexa::test::makeValidFrame(random);
+        std::vector<uint8_t> frame = talvo_plexa::test::makeValidFrame(random);
+        // Which test it chooses.
+        std::generate_n(frame.begin() + 5, 3, [&] { return random() % 256; });
         if (frame.size() <= maxSize)
             return std::ranges::copy(frame, data).out - data;
     }
-    // A byte more or less breaks every offset behind it, so most changes stay within a window and keep the size.
-    if (size > 0 && random() % 8 != 0) {
-        const size_t first = random() % size, window = std::min<size_t>(size - first, 1 + random() % 32);
-        LLVMFuzzerMutate(data + first, window, window);
-        return size;
-    }
-    return LLVMFuzzerMutate(data, size, maxSize);
+    return talvo_plexa::test::mutateFrame(data, size, maxSize, random);
 }

@@ -293,10 +293,10 @@ TEST(Executor, LeavesNoThreadBehind)
     };
     // A sanitizer starts a thread of its own along with the first.
     run(2, [] {});
-    const size_t before = countThreads();
+    const size_t before = settledThreadCount();
     // Four workers, of which this thread is one, serve both stages.
-    run(9, [&] { EXPECT_EQ(countThreads(), before + 3); });
-    EXPECT_EQ(countThreads(), before);
+    run(9, [&] { EXPECT_EQ(settledThreadCount(before + 3), before + 3); });
+    EXPECT_EQ(settledThreadCount(before), before);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
         const ClSpy firstFrame;
         expected = frameOfNewChain();
         ASSERT_EQ(firstFrame.launches() != 0, GetParam().onDevice);
-        threads_ = countThreads();
+        threads_ = settledThreadCount();
         spy_.emplace();
     }
 
@@ -34,7 +34,7 @@ protected:
         job->deinitialize();
         EXPECT_EQ(frameOfNewChain(), expected);
         EXPECT_EQ(spy_->leakedReferences(), 0);
-        EXPECT_EQ(countThreads(), threads_);
+        EXPECT_EQ(settledThreadCount(threads_), threads_);
     }
 
     Picture frame()

@@ -75,11 +75,11 @@ Picture developOnce(DEVICE_MODE deviceMode)
 void expectRepeatableLoading(DEVICE_MODE deviceMode)
 {
     const Picture first = developOnce(deviceMode);
-    const size_t threads = countThreads();
+    const size_t threads = settledThreadCount();
     const ClSpy spy;
     for (int round = 0; round < 5; ++round)
         EXPECT_EQ(developOnce(deviceMode), first);
-    EXPECT_EQ(countThreads(), threads);
+    EXPECT_EQ(settledThreadCount(threads), threads);
     EXPECT_EQ(spy.leakedReferences(), 0);
     EXPECT_EQ(spy.launches() != 0, deviceMode == DEVICE_MODE_OPENCL);
 }
