@@ -104,8 +104,9 @@ TEST_P(BoxMean, TheDeviceGivesTheHostsBits)
         if (width * dstHeight == height * dstWidth) {
             EXPECT_LT(relativeDifference(output, blockMeans(input, width / dstWidth, height / dstHeight)), kTolerance);
         }
-        if (onDevice())
+        if (onDevice()) {
             EXPECT_EQ(output, Adjuster(request).adjust(input));
+        }
     }
 }
 

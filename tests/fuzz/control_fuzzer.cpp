@@ -311,12 +311,7 @@ private:
         }
         Picture output = host.blankOutput();
         const int result = host.run(*input, output);
-        bool widthRefused = false;
-        // The device's demosaic takes only widths that are multiples of 8, and says so only now.
-        if constexpr (std::is_same_v<Kind, Development>)
-            widthRefused =
-                request_.control.image_size.width % 8 != 0 && host.error().starts_with("GpuFullDebayer: Failed to run");
-        require(result == RESULT_OK || widthRefused, "a sound frame failed", host.error());
+        require(result == RESULT_OK, "a sound frame failed", host.error());
     }
 
     Dice& dice_;
