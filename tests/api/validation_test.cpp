@@ -134,10 +134,11 @@ TEST(Validation, ColorAdjustment)
 /// box, and is refused alike on either device. A picture that covers one pixel keeps its area.
 TEST(Validation, PicturesThinnerThanOnePixel)
 {
-    const struct {
+    struct Fit {
         Size picture, output;
         const char* outcome; ///< Or the picture's area, if it is accepted.
-    } adjustments[] = {
+    };
+    const Fit adjustments[] = {
         {{3, 16384},
          {1, 4},
          "-5 Picture 3 x 16384 fitted into output 1 x 4 would be 0.000732 x 4 pixels, and cover no whole pixel"},
@@ -162,10 +163,7 @@ TEST(Validation, PicturesThinnerThanOnePixel)
         {{1100, 4000}, {3, 4}, "columns 1..1, rows 0..3"},
         {{4000, 1100}, {4, 3}, "columns 0..3, rows 1..1"},
     };
-    const struct {
-        Size frame, output;
-        const char* outcome;
-    } developments[] = {
+    const Fit developments[] = {
         {{1000, 64},
          {4, 1},
          "-5 Picture 1000 x 64 fitted into output 4 x 1 would be 4 x 0.256 pixels, and cover no whole pixel"},
@@ -181,8 +179,9 @@ TEST(Validation, PicturesThinnerThanOnePixel)
         {{250, 1000}, {3, 4}, "columns 1..1, rows 0..3"},
         {{1000, 250}, {4, 3}, "columns 0..3, rows 1..1"},
     };
-    // `getAttribute` and `initialize` must agree.
-    const auto expectOutcome = [&]<class AnyHost, class Control>(const Request<Control>& request, const char* outcome) {
+    // `getAttribute` and `initialize` must agree, and what is accepted for the device must be set up there.
+    const auto expectOutcome = [&]<class AnyHost, class Control>(const Request<Control>& request, const char* outcome,
+                                                                 bool onDevice) {
         const auto areaOf = [](const PlexaAttribute2& attribute) {
             const PictureArea& area = attribute.picture_area[0];
             return "columns " + std::to_string(area.left) + ".." + std::to_string(area.right) + ", rows " +
@@ -192,9 +191,13 @@ TEST(Validation, PicturesThinnerThanOnePixel)
         PlexaAttribute2 attribute{};
         const int asking = asked.getAttribute(request, attribute);
         EXPECT_EQ(asking == RESULT_OK ? areaOf(attribute) : asked.outcome(asking), outcome);
+        const ClSpy spy;
         const int starting = started.initialize(request);
         EXPECT_EQ(starting == RESULT_OK ? areaOf(started.attribute()) : started.outcome(starting), outcome);
         EXPECT_EQ(started->isInitialized(), starting == RESULT_OK);
+        if (starting == RESULT_OK) {
+            EXPECT_EQ(spy.calls("clCreateCommandQueue") != 0, onDevice);
+        }
     };
     for (const bool onDevice : {false, true}) {
         SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
@@ -204,13 +207,13 @@ TEST(Validation, PicturesThinnerThanOnePixel)
                 adjustRequest(picture.width, picture.height, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
             request.resizer->output_width = output.width;
             request.resizer->output_height = output.height;
-            expectOutcome.operator()<Adjuster>(onDevice ? request.onDevice() : request, outcome);
+            expectOutcome.operator()<Adjuster>(onDevice ? request.onDevice() : request, outcome, onDevice);
         }
         for (const auto& [frame, output, outcome] : developments) {
             SCOPED_TRACE(testing::Message() << frame.width << " x " << frame.height);
             DevelopRequest request = yt41Request(frame.width, frame.height, OUTPUT_REZ_FREE);
             request.resizer = PlexaControlResizer{.output_width = output.width, .output_height = output.height};
-            expectOutcome.operator()<Developer>(onDevice ? request.onDevice() : request, outcome);
+            expectOutcome.operator()<Developer>(onDevice ? request.onDevice() : request, outcome, onDevice);
         }
     }
 }
