@@ -1,5 +1,6 @@
 #include "colorconv/color_conv_checks.h"
 
+#include "colorconv/color_conv.h"
 #include "colorconv/color_format.h"
 #include "colorconv/color_stages.h"
 #include "kernels/common_cl_cpp.h"
@@ -237,7 +238,7 @@ ModuleStatus checkParam(ColorConvKind kind, const CommonParam* common, const Col
     if (getFormatPixelsPerGroup(output) == 0)
         return refuseOutputFormat(output, error);
     TALVO_PLEXA_TRY(checkWidth(frame.width, getFormatPixelsPerGroup(output), error));
-    if (block->black_lines > frame.height / 2)
+    if (!hasRoomForBlackLines(block->black_lines, frame.height))
         return error.fail(InvalidParameter, "too many black lines %d specified for image height %d", block->black_lines,
                           frame.height);
     TALVO_PLEXA_TRY(checkLevels("input", input, block->in_black, block->in_white, error));

@@ -2,9 +2,11 @@
 
 #include "control/chain_builder.h"
 
+#include "colorconv/color_conv.h"
 #include "control/attribute.h"
 #include "control/chain_rules.h"
 #include "control/device.h"
+#include "control/validation.h"
 #include "pipeline/delay.h"
 
 namespace talvo_plexa {
@@ -16,7 +18,13 @@ int ChainBuilder::build(FILE* clProfile)
 
     MemorySize memory;
     VideoBufferDesc output;
-    TALVO_PLEXA_CHECK(chain_.toResult(chain_.pipeline.prepare(&memory, &output), error_));
+    const ModuleStatus prepared = chain_.pipeline.prepare(&memory, &output);
+    // The colour stage refuses the letterbox of a picture that covers no row; this is what the host is told instead.
+    if (prepared != ModuleStatus::Ok && chain_.colorConvModule &&
+        chain_.pipeline.getFailedModule() == chain_.colorConvModule &&
+        !hasRoomForBlackLines(static_cast<uint32_t>(param_.scaling.placement.y), param_.scaling.output.height))
+        return validatePictureCoverage(param_, error_);
+    TALVO_PLEXA_CHECK(chain_.toResult(prepared, error_));
     memory.hostBytes += chain_.colorOpt.getRequiredMemory(param_.process_mode);
     return fillAttribute(chain_.attribute, memory, output, pictureArea_, error_);
 }

@@ -40,6 +40,7 @@ int TalvoPlexaImpl::initialize(PlexaParam& param)
         return RESULT_OUT_OF_MEMORY;
     TALVO_PLEXA_CHECK(ChainBuilder(param, *chain, error_).build(clProfileStream_));
     TALVO_PLEXA_CHECK(chain->toResult(chain->pipeline.initialize(param.device, param.opencl_context), error_));
+    TALVO_PLEXA_CHECK(validatePictureCoverage(param, error_));
     if (profileStream_)
         chain->pipeline.enableTiming();
 
@@ -62,6 +63,7 @@ int TalvoPlexaImpl::getAttribute(PlexaParam& param, PlexaAttribute2& attribute)
     Chain chain;
     chain.colorOpt = colorOptOf(param);
     TALVO_PLEXA_CHECK(ChainBuilder(param, chain, error_).build(nullptr));
+    TALVO_PLEXA_CHECK(validatePictureCoverage(param, error_));
     attribute = chain.attribute;
     return RESULT_OK;
 }

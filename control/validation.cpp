@@ -7,6 +7,11 @@
 #include "control/scaling.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace talvo_plexa {
 namespace {
@@ -60,17 +65,6 @@ int validateScaling(const PlexaParam& param, ErrorText& error)
     if (!isUsableSize(param.outputVideoFormat(), scaling.output))
         return error.fail(kRefused, "Invalid output width %d, output height %d", scaling.output.width,
                           scaling.output.height);
-    // A picture fitted into an output of a far other shape can cover no whole pixel of it. It would leave the colour
-    // stage no rows or columns to develop, and its area would end before it began.
-    if (scaling.placement.width <= 0 || scaling.placement.height <= 0) {
-        const Size picture = param.is_development ? param.format.getActiveSize() : param.input_size;
-        const FloatRect fitted = computeResizeRects(wholeRect(picture), scaling).dest;
-        return error.fail(
-            kRefused,
-            "Picture %u x %u fitted into output %u x %u would be %.3g x %.3g pixels, and cover no whole pixel",
-            picture.width, picture.height, scaling.output.width, scaling.output.height,
-            static_cast<double>(fitted.width), static_cast<double>(fitted.height));
-    }
     return RESULT_OK;
 }
 
@@ -102,6 +96,30 @@ int validateStripeHeight(const PlexaParam& param, ErrorText& error)
         return RESULT_OK;
     return error.fail(kRefused, "Stripes of %llu lines are too large for width %u",
                       static_cast<unsigned long long>(lines), width);
+}
+
+/// A length in pixels as a person reads it: three significant digits, in plain decimals. A length that covers no
+/// whole pixel is never rounded to a whole number, as 1.998 would be to 2: it gets the digits that show its fraction.
+std::array<char, 40> formatPixels(double pixels, bool coversNoPixel)
+{
+    constexpr int kSignificantDigits = 3, kMostDecimals = 12;
+    const int magnitude = pixels > 0 ? static_cast<int>(std::floor(std::log10(pixels))) : 0;
+    std::array<char, 40> text{};
+    for (int decimals = std::clamp(kSignificantDigits - 1 - magnitude, 0, kMostDecimals);; ++decimals) {
+        std::snprintf(text.data(), text.size(), "%.*f", decimals, pixels);
+        const double shown = std::strtod(text.data(), nullptr);
+        if (!coversNoPixel || shown != std::round(shown) || pixels == std::round(pixels) || decimals == kMostDecimals)
+            break;
+    }
+    // Trailing zeros say nothing.
+    if (char* point = std::strchr(text.data(), '.')) {
+        char* end = point + std::strlen(point);
+        while (end[-1] == '0')
+            *--end = '\0';
+        if (end[-1] == '.')
+            end[-1] = '\0';
+    }
+    return text;
 }
 
 } // namespace
@@ -144,6 +162,20 @@ int validateAdjustParam(const PlexaParam& param, ErrorText& error)
     TALVO_PLEXA_CHECK(validateBuffers(param, error));
     TALVO_PLEXA_CHECK(validateLevels(param, error));
     return validateStripeHeight(param, error);
+}
+
+int validatePictureCoverage(const PlexaParam& param, ErrorText& error)
+{
+    const ScalingBlock& scaling = param.scaling;
+    const bool noColumn = scaling.placement.width <= 0, noRow = scaling.placement.height <= 0;
+    if (!noColumn && !noRow)
+        return RESULT_OK;
+    const Size picture = param.is_development ? param.format.getActiveSize() : param.input_size;
+    const FloatRect fitted = computeResizeRects(wholeRect(picture), scaling).dest;
+    return error.fail(kRefused,
+                      "Picture %u x %u fitted into output %u x %u would be %s x %s pixels, and cover no whole pixel",
+                      picture.width, picture.height, scaling.output.width, scaling.output.height,
+                      formatPixels(fitted.width, noColumn).data(), formatPixels(fitted.height, noRow).data());
 }
 
 int validateMatrixChoice(ProcessMode mode, const BitstreamFormat& format, ErrorText& error)

@@ -10,6 +10,11 @@ namespace talvo_plexa {
 int validateDevelopParam(const PlexaParam& param, ErrorText& error);
 int validateAdjustParam(const PlexaParam& param, ErrorText& error);
 
+/// A picture fitted into an output of a far other shape can cover no whole pixel of it: the chain would develop
+/// nothing, and the picture's area would end before it began. Every other check of a configuration comes first, so
+/// that it keeps its own answer.
+int validatePictureCoverage(const PlexaParam& param, ErrorText& error);
+
 // The checks that setters and queries repeat.
 int validateMatrixChoice(ProcessMode mode, const BitstreamFormat& format, ErrorText& error);
 int validateDebayerQuality(uint32_t quality, uint32_t resolution, const BitstreamFormat& format, ErrorText& error);

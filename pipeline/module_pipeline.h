@@ -60,6 +60,8 @@ public:
     ModuleStatus uninitialize();
 
     const char* getErrorMessage() const { return error_.c_str(); }
+    /// After a failed `prepare`, the module that refused; null when the failure was not a module's.
+    const ICoreModule* getFailedModule() const { return failedModule_; }
 
     /// The chain's stages in order; after `prepare`, with its transfers.
     std::vector<std::string> getModuleNames() const;
@@ -110,6 +112,7 @@ private:
     cl_command_queue queueOf(const ModuleEntry& entry) const;
 
     ErrorText error_;
+    const ICoreModule* failedModule_ = nullptr;
     PipelineSettings settings_;
     ClContext context_;
     ClQueue mainQueue_, uploadQueue_, downloadQueue_;

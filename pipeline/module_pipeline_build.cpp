@@ -73,7 +73,10 @@ void CL_CALLBACK ignoreNotification(const char*, const void*, size_t, void*) {}
 
 ModuleStatus ModulePipeline::checkModule(const ModuleEntry& entry, ModuleStatus status)
 {
-    return status == Ok ? Ok : error_.fail(status, "%s: %s", entry.name.c_str(), entry.module->getErrorMessage());
+    if (status == Ok)
+        return Ok;
+    failedModule_ = entry.module.get();
+    return error_.fail(status, "%s: %s", entry.name.c_str(), entry.module->getErrorMessage());
 }
 
 ModuleStatus ModulePipeline::checkManager(const IBufferManager& manager, int boundary, ModuleStatus status)
@@ -146,6 +149,7 @@ ModuleStatus ModulePipeline::describe(ModuleEntry& entry, ModuleOutputInfo& info
 
 ModuleStatus ModulePipeline::prepare(MemorySize* memory, VideoBufferDesc* finalOutput)
 {
+    failedModule_ = nullptr;
     TALVO_PLEXA_TRY(insertTransfers());
     TALVO_PLEXA_TRY(propagateDescriptors());
     for (size_t boundary = 0; boundary + 1 < entries_.size(); ++boundary)

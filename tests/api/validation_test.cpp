@@ -158,6 +158,13 @@ TEST(Validation, PicturesThinnerThanOnePixel)
         {{4000, 1200},
          {4, 2},
          "-5 Picture 4000 x 1200 fitted into output 4 x 2 would be 4 x 1.2 pixels, and cover no whole pixel"},
+        // The thin side shows the fraction that keeps it short of a whole pixel, and no exponent.
+        {{1001, 2000},
+         {1, 2},
+         "-5 Picture 1001 x 2000 fitted into output 1 x 2 would be 1 x 1.998 pixels, and cover no whole pixel"},
+        {{60000, 3},
+         {8000, 8},
+         "-5 Picture 60000 x 3 fitted into output 8000 x 8 would be 8000 x 0.4 pixels, and cover no whole pixel"},
         {{1000, 4000}, {3, 4}, "columns 1..1, rows 0..3"},
         {{4000, 1000}, {4, 3}, "columns 0..3, rows 1..1"},
         {{1100, 4000}, {3, 4}, "columns 1..1, rows 0..3"},
@@ -216,6 +223,56 @@ TEST(Validation, PicturesThinnerThanOnePixel)
             expectOutcome.operator()<Developer>(onDevice ? request.onDevice() : request, outcome, onDevice);
         }
     }
+}
+
+/// A picture that covers no pixel is refused where nothing else is: every other fault keeps its own answer. The colour
+/// stage's refusal of a letterbox taller than its frame is the one that a sliver's answer replaces.
+TEST(Validation, SliversKeepTheAnswersOfOtherFaults)
+{
+    const char* const pillar =
+        "-5 Picture 3 x 16384 fitted into output 1 x 4 would be 0.000732 x 4 pixels, and cover no whole pixel";
+    const char* const letterbox =
+        "-5 Picture 16384 x 3 fitted into output 4 x 1 would be 4 x 0.000732 pixels, and cover no whole pixel";
+    const auto sliver = [](Size picture, Size output, void (*spoil)(AdjustRequest&)) {
+        AdjustRequest request =
+            adjustRequest(picture.width, picture.height, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_RGB_U16);
+        request.resizer->output_width = output.width;
+        request.resizer->output_height = output.height;
+        spoil(request);
+        return request;
+    };
+    const auto withDeviceOutput = [](AdjustRequest& r) { r.control.output_buffer_type = BUFFER_TYPE_GPU_BUFFER; };
+    const auto withR210Input = [](AdjustRequest& r) {
+        r.color->input_format = COLOR_FORMAT_R210, r.color->in_white = 1023;
+    };
+    const auto withLevelsSwapped = [](AdjustRequest& r) { r.color->out_black = 100, r.color->out_white = 50; };
+    // A pillar box's levels are the last colour module's, after the bars are painted.
+    const char* const swapped = "-5 FormatConv: output white 50 must be greater than output black 100";
+    const struct {
+        AdjustRequest request;
+        const char *asked, *started;
+    } adjustments[] = {
+        // Only an executor with a device sees that there is none.
+        {sliver({3, 16384}, {1, 4}, withDeviceOutput), pillar, "-99 gpu_device_id must be specified"},
+        {sliver({16384, 3}, {4, 1}, withDeviceOutput), letterbox, letterbox},
+        {sliver({3, 16384}, {1, 4}, withR210Input), "-5 Log2Linear: Input format 17 not available",
+         "-5 Log2Linear: Input format 17 not available"},
+        {sliver({16384, 3}, {4, 1}, withR210Input), "-5 Log2Linear: Input format 17 not available",
+         "-5 Log2Linear: Input format 17 not available"},
+        {sliver({3, 16384}, {1, 4}, withLevelsSwapped), swapped, swapped},
+        {sliver({16384, 3}, {4, 1}, withLevelsSwapped), letterbox, letterbox},
+    };
+    for (const auto& [request, asked, started] : adjustments) {
+        Adjuster asking, starting;
+        PlexaAttribute2 attribute{};
+        EXPECT_EQ(asking.outcome(asking.getAttribute(request, attribute)), asked);
+        EXPECT_EQ(starting.outcome(starting.initialize(request)), started);
+    }
+
+    DevelopRequest marked = yt41Request(64, 1000, OUTPUT_REZ_FREE);
+    marked.resizer =
+        PlexaControlResizer{.output_width = 1, .output_height = 4, .marker_aspect_width = 4, .marker_aspect_height = 3};
+    expectRefusals<Developer>(marked, {{[](auto&) {}, "-5 Marker not available for public format"}});
 }
 
 TEST(Validation, OpenCLObjectsNeedTheirDeviceAndContext)
