@@ -251,10 +251,11 @@ TEST(Validation, SliversKeepTheAnswersOfOtherFaults)
     const struct {
         AdjustRequest request;
         const char *asked, *started;
+        bool alsoOnDevice = true;
     } adjustments[] = {
         // Only an executor with a device sees that there is none.
-        {sliver({3, 16384}, {1, 4}, withDeviceOutput), pillar, "-99 gpu_device_id must be specified"},
-        {sliver({16384, 3}, {4, 1}, withDeviceOutput), letterbox, letterbox},
+        {sliver({3, 16384}, {1, 4}, withDeviceOutput), pillar, "-99 gpu_device_id must be specified", false},
+        {sliver({16384, 3}, {4, 1}, withDeviceOutput), letterbox, letterbox, false},
         {sliver({3, 16384}, {1, 4}, withR210Input), "-5 Log2Linear: Input format 17 not available",
          "-5 Log2Linear: Input format 17 not available"},
         {sliver({16384, 3}, {4, 1}, withR210Input), "-5 Log2Linear: Input format 17 not available",
@@ -262,17 +263,22 @@ TEST(Validation, SliversKeepTheAnswersOfOtherFaults)
         {sliver({3, 16384}, {1, 4}, withLevelsSwapped), swapped, swapped},
         {sliver({16384, 3}, {4, 1}, withLevelsSwapped), letterbox, letterbox},
     };
-    for (const auto& [request, asked, started] : adjustments) {
-        Adjuster asking, starting;
-        PlexaAttribute2 attribute{};
-        EXPECT_EQ(asking.outcome(asking.getAttribute(request, attribute)), asked);
-        EXPECT_EQ(starting.outcome(starting.initialize(request)), started);
-    }
-
     DevelopRequest marked = yt41Request(64, 1000, OUTPUT_REZ_FREE);
     marked.resizer =
         PlexaControlResizer{.output_width = 1, .output_height = 4, .marker_aspect_width = 4, .marker_aspect_height = 3};
-    expectRefusals<Developer>(marked, {{[](auto&) {}, "-5 Marker not available for public format"}});
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
+        for (const auto& [request, asked, started, alsoOnDevice] : adjustments) {
+            if (onDevice && !alsoOnDevice)
+                continue;
+            Adjuster asking, starting;
+            PlexaAttribute2 attribute{};
+            EXPECT_EQ(asking.outcome(asking.getAttribute(onDevice ? request.onDevice() : request, attribute)), asked);
+            EXPECT_EQ(starting.outcome(starting.initialize(onDevice ? request.onDevice() : request)), started);
+        }
+        expectRefusals<Developer>(onDevice ? marked.onDevice() : marked,
+                                  {{[](auto&) {}, "-5 Marker not available for public format"}});
+    }
 }
 
 TEST(Validation, OpenCLObjectsNeedTheirDeviceAndContext)
