@@ -84,8 +84,9 @@ public:
 private:
     ModuleStatus countColumns(const ToRgbaFloatParam& param, uint32_t srcWidth, uint32_t& columns)
     {
-        const uint64_t end = uint64_t{param.firstColumn} + std::max(param.columns, 1u);
-        if (param.firstColumn != 0 && end > srcWidth)
+        // The whole row is left to the check of the width.
+        const bool whole = param.firstColumn == 0 && param.columns == 0;
+        if (!whole && uint64_t{param.firstColumn} + std::max(param.columns, 1u) > srcWidth)
             return fail(ModuleStatus::InvalidParameter, "Columns from %u, %u of them, not in src width %u",
                         param.firstColumn, param.columns, srcWidth);
         columns = param.columns == 0 ? srcWidth - param.firstColumn : param.columns;
