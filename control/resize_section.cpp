@@ -6,6 +6,7 @@
 #include "control/resolution.h"
 #include "control/stage_blocks.h"
 #include "control/validation.h"
+#include "opencl/device.h"
 #include "resize/bicubic.h"
 #include "resize/box_filter.h"
 #include "resize/resizer.h"
@@ -26,6 +27,18 @@ uint32_t boxFactor(float from, float to, uint32_t frameSize)
         factor = static_cast<uint32_t>(next);
     }
     return factor;
+}
+
+/// A device promises images 16384 pixels wide, and may take wider ones.
+int checkImageWidth(cl_device_id device, uint32_t width, ErrorText& error)
+{
+    size_t limit = 0;
+    if (const cl_int code = getDeviceInfo(device, CL_DEVICE_IMAGE2D_MAX_WIDTH, limit))
+        return error.fail(RESULT_OPENCL_ERROR, "Failed to clGetDeviceInfo(): %d", code);
+    if (width <= limit)
+        return RESULT_OK;
+    return error.fail(RESULT_INVALID_PARAMETER,
+                      "Resize needs an OpenCL image %u wide, and the device's are at most %zu", width, limit);
 }
 
 } // namespace
@@ -67,13 +80,6 @@ int ChainBuilder::addBicubic(Size frame, const ResizeRects& rects)
     const BufferType type = param_.deviceBufferType();
     const bool rescales = !isSameIntegralRect(rects.source, rects.dest);
     const auto [black, white] = param_.inputLevels();
-    BufferType sourceType = type;
-    if (rescales && param_.device) {
-        // The device samples an image of RGBA pixels; the host reads the planes themselves.
-        sourceType = BufferType::ClImage;
-        TALVO_PLEXA_CHECK(add("ToRgbaFloat", createToRgbaFloat(), type, sourceType,
-                              ToRgbaFloatParam{black, white, param_.threadCount(), 1}));
-    }
     // On the host a stripe has few rows for many workers, and rows alike in cost: they go one at a time.
     const BicubicParam block{.coef = kCatmullRom,
                              .srcWidth = frame.width,
@@ -89,6 +95,16 @@ int ChainBuilder::addBicubic(Size frame, const ResizeRects& rects)
                              .readsPlanes = rescales && !param_.device,
                              .black = black,
                              .white = white};
+    BufferType sourceType = type;
+    if (rescales && param_.device) {
+        // The device samples an image of RGBA pixels, of the columns that the taps reach; the host reads the planes
+        // themselves.
+        const ColumnSpan columns = getBicubicImageColumns(block);
+        TALVO_PLEXA_CHECK(checkImageWidth(param_.device, columns.count, error_));
+        sourceType = BufferType::ClImage;
+        TALVO_PLEXA_CHECK(add("ToRgbaFloat", createToRgbaFloat(), type, sourceType,
+                              ToRgbaFloatParam{black, white, param_.threadCount(), 1, columns.first, columns.count}));
+    }
     return add("ResizerBC", createBicubic(), sourceType, type, block);
 }
 

@@ -1,7 +1,8 @@
 // Rescales or crops one stripe. Every kernel writes whole rows of the raster, with zeros beside the rectangle.
 //
 // Rectangles are (x, y, width, height). "LinesInFrame" is the frame row at which a stripe starts, and "LinesInBuffer"
-// or "LinesInImage" the row of its memory at which it does.
+// or "LinesInImage" the row of its memory at which it does. "ColumnInFrame" is the frame column that an image's first
+// column holds.
 
 // The host works out which source rows a stripe needs, and must arrive at the same positions.
 #pragma OPENCL FP_CONTRACT OFF
@@ -36,13 +37,15 @@ float4 filterRow(__read_only image2d_t image, int x, int y, float4 weights)
 }
 
 /// `position` is in the frame, whose rows beyond `lastRow` and above 0 repeat its edge, and `rowShift` takes a frame
-/// row to an image row. Shifting only the whole part keeps the weights the same wherever the stripe lies.
-float4 read_imagef_bicubic(__read_only image2d_t image, float2 position, int lastRow, int rowShift, float a)
+/// row to an image row. The image holds the frame's columns from `firstColumn` on, and all that the taps reach.
+/// Shifting only the whole part keeps the weights the same wherever the stripe and the image lie.
+float4 read_imagef_bicubic(__read_only image2d_t image, float2 position, int lastRow, int rowShift, int firstColumn,
+                           float a)
 {
     const float2 whole = floor(position);
     const float4 across = keysWeights(position.x - whole.x, a);
     const float4 down = keysWeights(position.y - whole.y, a);
-    const int x = convert_int_sat_rte(whole.x);
+    const int x = convert_int_sat_rte(whole.x) - firstColumn;
     const int y = convert_int_sat_rte(whole.y);
     // Vector bounds, which every compiler gets right.
     const int4 rows = clamp((int4)(y - 1, y, y + 1, y + 2), (int4)(0), (int4)(lastRow)) + rowShift;
@@ -51,9 +54,10 @@ float4 read_imagef_bicubic(__read_only image2d_t image, float2 position, int las
 }
 
 __kernel void kernel_bicubicCL(__read_only image2d_t srcImage, uint srcOffsetLinesInImage, uint srcOffsetLinesInFrame,
-                               __global float* dstR, __global float* dstG, __global float* dstB,
-                               uint dstOffsetLinesInBuffer, uint dstOffsetLinesInFrame, float bicubicCoef,
-                               float4 flrcSrc, uint dstWidth, float4 flrcDst, uint4 uintrcDst, uint srcHeight)
+                               int srcImageColumnInFrame, __global float* dstR, __global float* dstG,
+                               __global float* dstB, uint dstOffsetLinesInBuffer, uint dstOffsetLinesInFrame,
+                               float bicubicCoef, float4 flrcSrc, uint dstWidth, float4 flrcDst, uint4 uintrcDst,
+                               uint srcHeight)
 {
     const uint x = get_global_id(0);
     const uint row = get_global_id(1);
@@ -64,7 +68,8 @@ __kernel void kernel_bicubicCL(__read_only image2d_t srcImage, uint srcOffsetLin
     if (x >= uintrcDst.x && x < uintrcDst.x + uintrcDst.z) {
         const float2 position = sourcePosition((float2)(x, row + dstOffsetLinesInFrame), flrcSrc, flrcDst);
         const int rowShift = (int)srcOffsetLinesInImage - (int)srcOffsetLinesInFrame;
-        pixel = read_imagef_bicubic(srcImage, position, (int)srcHeight - 1, rowShift, bicubicCoef);
+        pixel =
+            read_imagef_bicubic(srcImage, position, (int)srcHeight - 1, rowShift, srcImageColumnInFrame, bicubicCoef);
     }
     const uint index = (row + dstOffsetLinesInBuffer) * dstWidth + x;
     dstR[index] = pixel.x;

@@ -69,6 +69,12 @@ private:
     /// A rescaling on the host reads its source stripes where they lie; the device's reads a margin ring.
     static bool readsInPlace(const CommonParam& common) { return common.srcDesc.bufferType == BufferType::Host; }
 
+    /// A device's rescaling samples an image of the columns under its taps alone.
+    static bool readsImage(const CommonParam& common, const BicubicGeometry& geometry)
+    {
+        return !geometry.isCrop() && isOpenCL(common.srcDesc.bufferType);
+    }
+
     /// Where the picture fills the raster, each stripe of a crop can be a window onto a source stripe. The colour
     /// stage wants its rows to start on a vector, as its own stripes do.
     static bool lendsSource(const CommonParam& common, const BicubicGeometry& geometry)
@@ -105,10 +111,11 @@ private:
         if (readsPlanes ? !isPlanar : format != VideoFormat::RgbaF32)
             return fail(ModuleStatus::InvalidParameter, "Src format not supported");
 
+        const uint32_t srcWidth = readsImage(common, geometry) ? geometry.imageColumns().count : param.srcWidth;
         for (uint32_t p = 0; p < kMaxPlanes; ++p) {
             const PlaneDesc& plane = common.srcDesc.plane[p];
             const bool used = p < getPlaneCount(format);
-            if (plane.width != (used ? param.srcWidth : 0) || plane.height != (used ? param.srcHeight : 0))
+            if (plane.width != (used ? srcWidth : 0) || plane.height != (used ? param.srcHeight : 0))
                 return fail(ModuleStatus::InvalidState, "Invalid src width/height");
         }
         TALVO_PLEXA_TRY(checkBufferTypes(common));

@@ -26,9 +26,22 @@ struct BicubicParam {
     uint32_t white = 0;
 };
 
+/// A run of columns of the source frame.
+struct ColumnSpan {
+    uint32_t first = 0;
+    uint32_t count = 0;
+
+    bool operator==(const ColumnSpan&) const = default;
+};
+
+/// The columns of the source frame that a rescaling's taps reach, never none. A device samples an image of these
+/// alone, since its images can be narrower than the frame.
+ColumnSpan getBicubicImageColumns(const BicubicParam& param);
+
 /// When the two rectangles are the same whole pixels in size (`isSameIntegralRect`), crops `RgbU16` or `RgbF32`.
 /// Otherwise rescales `RgbaF32`, or planes with `readsPlanes` on the host, to `RgbF32` with a Keys cubic, corner onto
-/// corner. The rest of the raster is zero. On the host the rows are read where the source stripes lie, without
+/// corner. The rest of the raster is zero. An image on a device holds the columns `getBicubicImageColumns` alone, an
+/// `RgbaF32` stripe on the host all of them. On the host the rows are read where the source stripes lie, without
 /// margins, so that the first module of a chain may read the caller's planes.
 ModulePtr createBicubic();
 

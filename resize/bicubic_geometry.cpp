@@ -1,5 +1,6 @@
 #include "resize/bicubic_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvo_plexa {
@@ -11,8 +12,9 @@ constexpr uint32_t kSpareOutputRows = 4;
 /// A row that a taller margin would have served waits for the stripe that holds its taps instead.
 constexpr uint32_t kMaxMarginRows = 64;
 
-/// A device's division may round otherwise than ours, and put a position in the next row.
+/// A device's division may round otherwise than ours, and put a position in the next row or column.
 constexpr int32_t kRoundingRows = 1;
+constexpr int32_t kRoundingColumns = 1;
 
 /// Rounds a quotient of sizes up, to at most `limit`, which also stands in for a division by zero.
 uint32_t ceilQuotient(float dividend, float divisor, uint32_t limit)
@@ -66,6 +68,24 @@ IntRect BicubicGeometry::croppedArea() const
 {
     return {area_.x - param_.dstRect.x + param_.srcRect.x, area_.y - param_.dstRect.y + param_.srcRect.y, area_.width,
             area_.height};
+}
+
+ColumnSpan BicubicGeometry::imageColumns() const
+{
+    // Positions rise with the column. An empty area still gets the columns of one pixel, so that an image exists, and
+    // taps beyond the frame read its edge column.
+    const auto last = static_cast<uint32_t>(area_.x + std::max(area_.width, 1) - 1);
+    const double first = std::floor(columns_.sourcePosition(static_cast<uint32_t>(area_.x)));
+    const double end = std::floor(columns_.sourcePosition(last)) + 1;
+    const double width = param_.srcWidth;
+    const double from = std::clamp(first - kTapsBefore - kRoundingColumns, 0.0, std::max(width - 1, 0.0));
+    const double to = std::clamp(end + kTapsAfter + kRoundingColumns, std::min(from + 1, width), width);
+    return {static_cast<uint32_t>(from), static_cast<uint32_t>(to - from)};
+}
+
+ColumnSpan getBicubicImageColumns(const BicubicParam& param)
+{
+    return BicubicGeometry(param).imageColumns();
 }
 
 uint32_t BicubicGeometry::maxLinesPerCall(uint32_t stripeRows) const

@@ -47,6 +47,9 @@ public:
     /// For a crop: the source pixels that go to `area()`.
     IntRect croppedArea() const;
 
+    /// For a rescaling: the source columns under the taps of `area()`, and a column more on each side.
+    ColumnSpan imageColumns() const;
+
     /// The rows that must be readable above and below each source stripe.
     uint32_t marginRows() const { return marginRows_; }
 

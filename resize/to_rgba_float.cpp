@@ -45,7 +45,8 @@ void packPixels(const Sample* red, const Sample* green, const Sample* blue, floa
 struct ToRgbaFloatJob {
     PerPlane<const std::byte*> src{};
     float* dst = nullptr;
-    size_t width = 0;
+    size_t srcWidth = 0;
+    size_t columns = 0;
 };
 
 class ToRgbaFloat final : public FilterModule {
@@ -57,7 +58,9 @@ public:
         TALVO_PLEXA_TRY(checkCommonParam(*common));
 
         const PlaneDesc& input = common->srcDesc.plane[0];
-        const auto desc = describeStripes(VideoFormat::RgbaF32, common->dstBufferType, input.width, input.height,
+        uint32_t columns = 0;
+        TALVO_PLEXA_TRY(countColumns(*static_cast<const ToRgbaFloatParam*>(moduleParam), input.width, columns));
+        const auto desc = describeStripes(VideoFormat::RgbaF32, common->dstBufferType, columns, input.height,
                                           getStripeRows(common->srcDesc));
         if (!desc)
             return fail(ModuleStatus::InvalidParameter, "Invalid src width/height");
@@ -79,6 +82,17 @@ public:
     }
 
 private:
+    ModuleStatus countColumns(const ToRgbaFloatParam& param, uint32_t srcWidth, uint32_t& columns)
+    {
+        // The whole row is left to the check of the width.
+        const bool whole = param.firstColumn == 0 && param.columns == 0;
+        if (!whole && uint64_t{param.firstColumn} + std::max(param.columns, 1u) > srcWidth)
+            return fail(ModuleStatus::InvalidParameter, "Columns from %u, %u of them, not in src width %u",
+                        param.firstColumn, param.columns, srcWidth);
+        columns = param.columns == 0 ? srcWidth - param.firstColumn : param.columns;
+        return ModuleStatus::Ok;
+    }
+
     ModuleStatus checkCommonParam(const CommonParam& common)
     {
         constexpr ModuleStatus kInvalid = ModuleStatus::InvalidParameter;
@@ -110,6 +124,7 @@ private:
         is16Bit_ = common.srcDesc.format == VideoFormat::RgbU16;
         outputType_ = common.dstBufferType;
         levels_ = Levels::between(param_.black, param_.white);
+        TALVO_PLEXA_TRY(countColumns(param_, common.srcDesc.plane[0].width, columns_));
         return checkCommonParam(common);
     }
 
@@ -121,13 +136,13 @@ private:
 
     cl_int processCl(cl_command_queue queue, const IVideoBuffer& src, IVideoBuffer& dst) override
     {
-        const uint32_t width = src.getPlaneWidth(0);
         const uint32_t rows = src.getDataLines(0);
         const auto launch = [&](auto... levels) {
-            return launchKernel(queue, kernel_.kernel(), size_t{width} * rows, {},             //
+            return launchKernel(queue, kernel_.kernel(), size_t{columns_} * rows, {},          //
                                 src.clMemory(0), src.clMemory(1), src.clMemory(2),             //
                                 src.storageUnits(0), src.storageUnits(1), src.storageUnits(2), //
-                                dst.clMemory(0), dst.storageRows(0), width, rows, levels...);
+                                src.getPlaneWidth(0), param_.firstColumn, dst.clMemory(0), dst.storageRows(0), columns_,
+                                rows, levels...);
         };
         return is16Bit_ ? launch(levels_.black, levels_.inverseRange) : launch();
     }
@@ -144,24 +159,30 @@ private:
 
     bool processCpu(const IVideoBuffer& src, IVideoBuffer& dst) override
     {
-        job_ = {src.hostPlanes<const std::byte>(), dst.hostData<float>(0), src.getPlaneWidth(0)};
+        job_ = {src.hostPlanes<const std::byte>(), dst.hostData<float>(0), src.getPlaneWidth(0), columns_};
         return pool_.run(src.getDataLines(0)) == 0;
     }
 
     bool releaseCpu() override { return pool_.terminate() == 0; }
 
-    /// Rows have no padding, so several of them are one run of pixels.
+    /// Rows have no padding, so where they are packed whole, several of them are one run of pixels.
     template <class Sample>
     void convertLines(uint32_t, uint32_t first, uint32_t count) const
     {
-        const size_t start = first * job_.width;
-        const auto plane = [&](uint32_t p) { return reinterpret_cast<const Sample*>(job_.src[p]) + start; };
-        packPixels(plane(0), plane(1), plane(2), job_.dst + start * kChannels, count * job_.width, levels_);
+        const bool whole = job_.columns == job_.srcWidth;
+        const size_t runs = whole ? 1 : count, run = whole ? count * job_.srcWidth : job_.columns;
+        for (size_t i = 0; i < runs; ++i) {
+            const size_t row = first + i;
+            const size_t from = row * job_.srcWidth + param_.firstColumn;
+            const auto plane = [&](uint32_t p) { return reinterpret_cast<const Sample*>(job_.src[p]) + from; };
+            packPixels(plane(0), plane(1), plane(2), job_.dst + row * job_.columns * kChannels, run, levels_);
+        }
     }
     static constexpr auto convRgbU16ToRgbaFloatLines = &ToRgbaFloat::convertLines<uint16_t>;
     static constexpr auto convRgbFloatToRgbaFloatLines = &ToRgbaFloat::convertLines<float>;
 
     ToRgbaFloatParam param_;
+    uint32_t columns_ = 0;
     bool is16Bit_ = false;
     BufferType outputType_ = BufferType::Host;
     Levels levels_;

@@ -46,9 +46,11 @@ class FreeSize : public testing::TestWithParam<BufferType> {
 protected:
     static void addRescaler(TestChain& chain, const BicubicParam& param, uint32_t black = 0, uint32_t white = 0)
     {
+        // On a device the image holds the columns under the taps alone.
         const BufferType image = GetParam() == Host ? Host : ClImage;
+        const ColumnSpan columns = image == Host ? ColumnSpan{} : getBicubicImageColumns(param);
         chain.add("ToRgbaFloat", createToRgbaFloat(), GetParam(), image,
-                  ToRgbaFloatParam{black, white, param.threads, 4});
+                  ToRgbaFloatParam{black, white, param.threads, 4, columns.first, columns.count});
         chain.add("ResizerBC", createBicubic(), image, GetParam(), param);
         addLastStage(chain, GetParam());
     }
