@@ -7,13 +7,14 @@
 #include "control/chain_rules.h"
 #include "control/device.h"
 #include "control/validation.h"
+#include "opencl/device.h"
 #include "pipeline/delay.h"
 
 namespace talvo_plexa {
 
 int ChainBuilder::build(FILE* clProfile)
 {
-    configure(clProfile);
+    TALVO_PLEXA_CHECK(configure(clProfile));
     TALVO_PLEXA_CHECK(param_.is_development ? buildDevelopPipeline() : buildAdjustPipeline());
 
     MemorySize memory;
@@ -29,14 +30,25 @@ int ChainBuilder::build(FILE* clProfile)
     return fillAttribute(chain_.attribute, memory, output, pictureArea_, error_);
 }
 
-void ChainBuilder::configure(FILE* clProfile)
+int ChainBuilder::configure(FILE* clProfile)
 {
     const bool overlap = param_.device && !param_.process_mode.disablesOverlap();
     if (param_.device && !overlap)
         std::fputs("OpenCL overlap is disabled\n", stderr);
     if (param_.process_mode.linesShift() != 0)
         std::fprintf(stderr, "==== N_LINES: %d ====\n", static_cast<int>(getLinesPerUnit(param_)));
-    chain_.pipeline.configure({.numThreads = param_.threadCount(), .overlap = overlap, .clProfile = clProfile});
+    // A device promises images 16384 pixels wide and high, and may take larger ones.
+    if (param_.device) {
+        const cl_int width = getDeviceInfo(param_.device, CL_DEVICE_IMAGE2D_MAX_WIDTH, largestImage_.width);
+        const cl_int height = getDeviceInfo(param_.device, CL_DEVICE_IMAGE2D_MAX_HEIGHT, largestImage_.height);
+        if (width != CL_SUCCESS || height != CL_SUCCESS)
+            return error_.fail(RESULT_OPENCL_ERROR, "Failed to clGetDeviceInfo(): %d", width | height);
+    }
+    chain_.pipeline.configure({.numThreads = param_.threadCount(),
+                               .overlap = overlap,
+                               .clProfile = clProfile,
+                               .largestImage = largestImage_});
+    return RESULT_OK;
 }
 
 int ChainBuilder::addStartPoint(const EndPointParam& input, BufferType type)

@@ -21,7 +21,7 @@ public:
     int build(FILE* clProfile);
 
 private:
-    void configure(FILE* clProfile);
+    int configure(FILE* clProfile);
     int addStartPoint(const EndPointParam& input, BufferType type);
     int addHostCopy(uint32_t callerBufferType);
     int addEndPoint();
@@ -75,6 +75,7 @@ private:
     Chain& chain_;
     ErrorText& error_;
     IntRect pictureArea_ = param_.scaling.placement; ///< Within the planes that the chain delivers.
+    ImageLimit largestImage_;                        ///< The device's.
 };
 
 } // namespace talvo_plexa

@@ -6,7 +6,6 @@
 #include "control/resolution.h"
 #include "control/stage_blocks.h"
 #include "control/validation.h"
-#include "opencl/device.h"
 #include "resize/bicubic.h"
 #include "resize/box_filter.h"
 #include "resize/resizer.h"
@@ -27,18 +26,6 @@ uint32_t boxFactor(float from, float to, uint32_t frameSize)
         factor = static_cast<uint32_t>(next);
     }
     return factor;
-}
-
-/// A device promises images 16384 pixels wide, and may take wider ones.
-int checkImageWidth(cl_device_id device, uint32_t width, ErrorText& error)
-{
-    size_t limit = 0;
-    if (const cl_int code = getDeviceInfo(device, CL_DEVICE_IMAGE2D_MAX_WIDTH, limit))
-        return error.fail(RESULT_OPENCL_ERROR, "Failed to clGetDeviceInfo(): %d", code);
-    if (width <= limit)
-        return RESULT_OK;
-    return error.fail(RESULT_INVALID_PARAMETER,
-                      "Resize needs an OpenCL image %u wide, and the device's are at most %zu", width, limit);
 }
 
 } // namespace
@@ -100,7 +87,10 @@ int ChainBuilder::addBicubic(Size frame, const ResizeRects& rects)
         // The device samples an image of RGBA pixels, of the columns that the taps reach; the host reads the planes
         // themselves.
         const ColumnSpan columns = getBicubicImageColumns(block);
-        TALVO_PLEXA_CHECK(checkImageWidth(param_.device, columns.count, error_));
+        if (columns.count > largestImage_.width)
+            return error_.fail(RESULT_INVALID_PARAMETER,
+                               "Resize needs an OpenCL image %u wide, and the device's are at most %zu", columns.count,
+                               largestImage_.width);
         sourceType = BufferType::ClImage;
         TALVO_PLEXA_CHECK(add("ToRgbaFloat", createToRgbaFloat(), type, sourceType,
                               ToRgbaFloatParam{black, white, param_.threadCount(), 1, columns.first, columns.count}));

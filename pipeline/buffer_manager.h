@@ -26,6 +26,7 @@ struct BufferManagerParam {
     uint32_t metalFlag = 0;
     PerPlane<uint32_t> marginRows{};
     uint32_t threads = 1; ///< Workers that may share the host's copying of margin rows.
+    ImageLimit largestImage;
 };
 
 /// Buffers cycle first in, first out: free, with the producer, filled, with the consumer, free.

@@ -6,6 +6,7 @@
 #include "pipeline/video_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -27,6 +28,18 @@ enum class BufferManagerType : uint32_t {
     View = 4,      ///< Windows onto the source stripes that the producer holds; they have no memory of their own.
 };
 
+/// The largest 2D images that the chain's device takes, as it answers for `CL_DEVICE_IMAGE2D_MAX_WIDTH` and
+/// `CL_DEVICE_IMAGE2D_MAX_HEIGHT`. Without a device no image is too large.
+struct ImageLimit {
+    size_t width = SIZE_MAX;
+    size_t height = SIZE_MAX;
+
+    bool admits(uint64_t imageWidth, uint64_t imageHeight) const
+    {
+        return imageWidth <= width && imageHeight <= height;
+    }
+};
+
 /// What the executor tells a module about its place in the chain.
 struct CommonParam {
     uint32_t numThreads = 1;
@@ -35,6 +48,7 @@ struct CommonParam {
     const ClResource* clResource = nullptr; ///< Filled in by the time of `initialize`.
     const void* metalResource = nullptr;    ///< Always null on this platform.
     VideoBufferDesc srcDesc;
+    ImageLimit largestImage; ///< Known from registration on, so that a module refuses its images when asked about them.
 };
 
 struct ModuleOutputInfo {

@@ -21,6 +21,7 @@ struct PipelineSettings {
     bool overlap = false;      ///< Transfers run on queues of their own, beside the kernels.
     bool metalMode = false;    ///< Never supported.
     FILE* clProfile = nullptr; ///< Where to print each frame's OpenCL events, if anywhere.
+    ImageLimit largestImage;   ///< Of the device; a module or a buffer that needs a larger image is refused.
 };
 
 /// The executor: carries frames, stripe by stripe, through a chain of modules on the calling thread.

@@ -117,7 +117,8 @@ ModuleStatus ModulePipeline::insertEntry(size_t index, const char* name, ModuleP
                              .srcBufferType = srcBufferType,
                              .dstBufferType = dstBufferType,
                              .clResource = settings_.metalMode ? nullptr : &clResource_,
-                             .srcDesc = {index == 0 ? VideoFormat::None : VideoFormat::Unknown}};
+                             .srcDesc = {index == 0 ? VideoFormat::None : VideoFormat::Unknown},
+                             .largestImage = settings_.largestImage};
     entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(index),
                     {name, std::move(module), common, std::move(moduleParam)});
     return Ok;
@@ -222,7 +223,8 @@ ModuleStatus ModulePipeline::planBoundary(size_t boundary)
              .clResource = &clResource_,
              .desc = consumer.common.srcDesc,
              .marginRows = wanted.inputMarginRows,
-             .threads = settings_.numThreads};
+             .threads = settings_.numThreads,
+             .largestImage = settings_.largestImage};
     countBuffers(param, settings_, routeOf(producer.common), routeOf(consumer.common), wanted.heldInputBuffers);
 
     producer.outputManager = createBufferManager(param.managerType);

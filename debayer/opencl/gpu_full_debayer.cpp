@@ -47,6 +47,20 @@ constexpr uint64_t getIntermediateBytes(uint64_t width, uint64_t rows, bool high
     return width * (floatRows * sizeof(float) + (rows + 2 * kEstimateHalo) * kTexelBytes);
 }
 
+/// The image that a single-Bayer method keeps for stripes of `rows` rows: the standard method's cells, two pixels
+/// each, or the high-quality method's estimates.
+struct IntermediateImage {
+    uint64_t width = 0;
+    uint64_t rows = 0;
+};
+
+constexpr IntermediateImage getIntermediateImage(uint64_t width, uint64_t rows, bool highQuality)
+{
+    if (!highQuality)
+        return {width / 2, rows / 2 + 2 * kStandardMargins[kGreenPlane]};
+    return {getPairedWidth(width) + 2 * getMosaicLeft(width), rows + 2 * kEstimateHalo};
+}
+
 class GpuFullDebayer final : public MosaicModule {
 public:
     ModuleStatus getOutputInfo(const CommonParam* common, const void* moduleParam, ModuleOutputInfo* info) override;
@@ -118,8 +132,15 @@ ModuleStatus GpuFullDebayer::getOutputInfo(const CommonParam* common, const void
     if (isSingleBayer(mosaic)) {
         const bool highQuality = static_cast<const GpuFullDebayerParam*>(moduleParam)->highQuality;
         info->inputMarginRows = highQuality ? kHighQualityMargins : kStandardMargins;
-        info->deviceBytes =
-            getIntermediateBytes(mosaic.plane[kGreenPlane].width, getStripeRows(info->desc), highQuality);
+        const uint32_t width = mosaic.plane[kGreenPlane].width, rows = getStripeRows(info->desc);
+        info->deviceBytes = getIntermediateBytes(width, rows, highQuality);
+        const IntermediateImage image = getIntermediateImage(width, rows, highQuality);
+        const ImageLimit& limit = common->largestImage;
+        if (!limit.admits(image.width, image.rows))
+            return fail(ModuleStatus::InvalidParameter,
+                        "Stripes of %u rows need an OpenCL image of %llu x %llu, larger than the device's %zu x %zu",
+                        rows, static_cast<unsigned long long>(image.width), static_cast<unsigned long long>(image.rows),
+                        limit.width, limit.height);
     }
     return ModuleStatus::Ok;
 }
@@ -169,14 +190,16 @@ ModuleStatus GpuFullDebayer::createObjects(uint32_t stripeRows)
     if (!highQuality_) {
         TALVO_PLEXA_TRY(createKernel(GOnRB, "DBRaw_KB7_G_on_RB_Kernel"));
         TALVO_PLEXA_TRY(createKernel(RB, "DBRaw_KB7_RB_Kernel"));
-        return createImage(Cells, width_ / 2, stripeRows / 2 + 2 * kStandardMargins[kGreenPlane]);
+        const IntermediateImage cells = getIntermediateImage(width_, stripeRows, false);
+        return createImage(Cells, cells.width, cells.rows);
     }
     TALVO_PLEXA_TRY(createKernel(HqInput, "DBRaw_KB7_HQ_Input_Kernel"));
     TALVO_PLEXA_TRY(createKernel(HqUpdate1And2, "DBRaw_KB7_HQ_Update_1_and_2_Kernel"));
     TALVO_PLEXA_TRY(createKernel(HqUpdate3, "DBRaw_KB7_HQ_Update3_Kernel"));
     TALVO_PLEXA_TRY(createKernel(HqOutput, "DBRaw_KB7_HQ_Output_Kernel"));
     TALVO_PLEXA_TRY(createBuffer(Mosaic, mosaicWidth_, stripeRows + 2 * kMosaicHalo));
-    TALVO_PLEXA_TRY(createImage(Estimates, mosaicWidth_, stripeRows + 2 * kEstimateHalo));
+    const IntermediateImage estimates = getIntermediateImage(width_, stripeRows, true);
+    TALVO_PLEXA_TRY(createImage(Estimates, estimates.width, estimates.rows));
     TALVO_PLEXA_TRY(createBuffer(Greens, mosaicWidth_, stripeRows + 2 * kGreenHalo));
     TALVO_PLEXA_TRY(createBuffer(Differences, mosaicWidth_, stripeRows + 2 * kGreenHalo));
     cl_int error = CL_SUCCESS;

@@ -22,7 +22,7 @@ ModuleStatus FullFrameBufferManager::getRequiredMemory(const BufferManagerParam*
 {
     if (!param || !out)
         return refuse(74);
-    return countMemory(param->desc.bufferType, frameBytes(*param), 1, *out);
+    return countMemory(*param, frameBytes(*param), 1, *out);
 }
 
 ModuleStatus FullFrameBufferManager::initialize(const BufferManagerParam* param)

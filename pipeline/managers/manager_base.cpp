@@ -1,5 +1,7 @@
 #include "pipeline/managers/manager_base.h"
 
+#include "pipeline/managers/plane_storage.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -25,13 +27,18 @@ ModuleStatus BufferManagerBase::getSrcBufferSized(cl_command_queue queue, IVideo
     return getSrcBuffer(queue, out);
 }
 
-ModuleStatus BufferManagerBase::countMemory(BufferType type, const PerPlane<uint64_t>& planeBytes, uint32_t copies,
-                                            MemorySize& out)
+ModuleStatus BufferManagerBase::countMemory(const BufferManagerParam& param, const PerPlane<uint64_t>& planeBytes,
+                                            uint32_t copies, MemorySize& out)
 {
+    const BufferType type = param.desc.bufferType;
     out = {};
     for (const uint64_t bytes : planeBytes) {
         if (bytes > UINT32_MAX)
             return error_.fail(InvalidParameter, "Buffer size too large");
+        if (const ImageExtent image = getImageExtent(param, bytes);
+            type == BufferType::ClImage && bytes != 0 && !param.largestImage.admits(image.width, image.rows))
+            return error_.fail(InvalidParameter, "An OpenCL image of %u x %u is larger than the device's %zu x %zu",
+                               image.width, image.rows, param.largestImage.width, param.largestImage.height);
         (isOpenCL(type) || type == BufferType::MetalBuffer ? out.deviceBytes : out.hostBytes) += bytes * copies;
     }
     return Ok;

@@ -17,8 +17,10 @@ protected:
 
     ModuleStatus refuse(int line) { return error_.invalidParameter(misuse_, line); }
 
-    /// Adds up planes into the host or the device count; fails for a plane that offsets of 32 bits cannot address.
-    ModuleStatus countMemory(BufferType type, const PerPlane<uint64_t>& planeBytes, uint32_t copies, MemorySize& out);
+    /// Adds up planes into the host or the device count; fails for a plane that offsets of 32 bits cannot address, or
+    /// an image larger than the device takes.
+    ModuleStatus countMemory(const BufferManagerParam& param, const PerPlane<uint64_t>& planeBytes, uint32_t copies,
+                             MemorySize& out);
 
     /// Keeps `param`, and queues all of `buffers` as free. They must stay where they are until `dropBuffers`.
     template <class Buffers>

@@ -34,7 +34,7 @@ ModuleStatus MarginBufferManager::getRequiredMemory(const BufferManagerParam* pa
 {
     if (!param || !out)
         return refuse(77);
-    return countMemory(param->desc.bufferType, layOutRing(*param).planeBytes, 1, *out);
+    return countMemory(*param, layOutRing(*param).planeBytes, 1, *out);
 }
 
 ModuleStatus MarginBufferManager::initialize(const BufferManagerParam* param)

@@ -1,5 +1,7 @@
 #include "pipeline/managers/plane_storage.h"
 
+#include <algorithm>
+
 namespace talvo_plexa {
 
 using enum ModuleStatus;
@@ -35,11 +37,17 @@ ModuleStatus PlaneStorage::allocate(const BufferManagerParam& param, uint64_t by
     }
 }
 
+ImageExtent getImageExtent(const BufferManagerParam& param, uint64_t bytes)
+{
+    const uint32_t width = param.desc.plane[0].width;
+    return {width,
+            linesFromBytes(param.desc.format, static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX)), 0, width)};
+}
+
 ModuleStatus PlaneStorage::allocateImage(const BufferManagerParam& param, uint32_t bytes, ErrorText& error)
 {
     const cl_image_format format{CL_RGBA, CL_FLOAT};
-    const uint32_t width = param.desc.plane[0].width;
-    const uint32_t rows = linesFromBytes(param.desc.format, bytes, 0, width);
+    const auto [width, rows] = getImageExtent(param, bytes);
     cl_int code = CL_SUCCESS;
     device_ = ClMemory(
         cl().clCreateImage2D(param.clResource->context, CL_MEM_READ_WRITE, &format, width, rows, 0, nullptr, &code));

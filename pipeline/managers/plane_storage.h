@@ -6,6 +6,13 @@
 
 namespace talvo_plexa {
 
+/// The pixels of an OpenCL image that holds a plane of `param`.
+struct ImageExtent {
+    uint32_t width = 0;
+    uint32_t rows = 0;
+};
+ImageExtent getImageExtent(const BufferManagerParam& param, uint64_t bytes);
+
 /// The memory behind one plane: plain or pinned host memory, an OpenCL buffer or an OpenCL image.
 class PlaneStorage {
 public:

@@ -10,7 +10,7 @@ ModuleStatus BufferManager::getRequiredMemory(const BufferManagerParam* param, M
         return error_.fail(InvalidParameter, "Invalid parameter");
     const PerPlane<PlaneDesc>& plane = param->desc.plane;
     const uint32_t copies = param->managerType == BufferManagerType::View ? 0 : param->numBuffers;
-    return countMemory(param->desc.bufferType, {plane[0].size, plane[1].size, plane[2].size}, copies, *out);
+    return countMemory(*param, {plane[0].size, plane[1].size, plane[2].size}, copies, *out);
 }
 
 ModuleStatus BufferManager::initialize(const BufferManagerParam* param)

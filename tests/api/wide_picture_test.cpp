@@ -52,8 +52,8 @@ void expectSameAnswers(const Request<Control>& request, const char* outcome, Any
 }
 
 /// `getAttribute` and `initialize` agree on each device, and what is set up gives the CPU's picture.
-template <class AnyHost, class Control, class Input>
-void expectDevicesAgree(const WideCase& c, const Request<Control>& request, const Input& input)
+template <class AnyHost, class Control, class Case, class Input>
+void expectDevicesAgree(const Case& c, const Request<Control>& request, const Input& input)
 {
     AnyHost cpu;
     expectSameAnswers(request, "0", cpu);
@@ -83,6 +83,47 @@ TEST(WidePictures, BothDevicesAnswerAlikeAndDevelopTheSamePicture)
             AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
             request.resizer = resizer;
             Picture input(VideoFormat::RgbF32, resizer.input_width, resizer.input_height);
+            expectDevicesAgree<Adjuster>(c, request, input.fillWithNoise<float>(-0.25, 1.25));
+        }
+    }
+}
+
+/// Stripes enlarged by the process mode can need images taller than the device takes: the packed image of a rescale,
+/// and the demosaic's own. They are refused when asked about, and the largest that fit develop the CPU's picture.
+TEST(WidePictures, StripesTallerThanAnImageAreRefusedWhenAskedAbout)
+{
+    const struct TallCase {
+        const char* name;
+        uint32_t linesShift;
+        uint32_t quality; ///< Of a development of a YT41 frame of 96 x 1300; else a tall rescale.
+        const char* deviceKernel;
+        const char* deviceOutcome;
+    } cases[] = {
+        {"rescale", 4, UINT32_MAX, kBicubic, "0"},
+        {"rescale", 5, UINT32_MAX, kBicubic,
+         "-5 BufferManager(3): An OpenCL image of 41 x 24594 is larger than the device's 16384 x 16384"},
+        {"standard demosaic", 6, DEBAYER_STANDARD_QUALITY, "DBRaw_KB7_RB_Kernel", "0"},
+        {"standard demosaic", 7, DEBAYER_STANDARD_QUALITY, "DBRaw_KB7_RB_Kernel",
+         "-5 GpuFullDebayer: Stripes of 32768 rows need an OpenCL image of 48 x 16388, larger than the device's 16384 "
+         "x 16384"},
+        {"high-quality demosaic", 5, DEBAYER_HIGH_QUALITY, "DBRaw_KB7_HQ_Output_Kernel", "0"},
+        {"high-quality demosaic", 6, DEBAYER_HIGH_QUALITY, "DBRaw_KB7_HQ_Output_Kernel",
+         "-5 GpuFullDebayer: Stripes of 16384 rows need an OpenCL image of 96 x 16392, larger than the device's 16384 "
+         "x 16384"},
+    };
+    for (const TallCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " with stripes shifted by " << c.linesShift);
+        const uint32_t processMode = PROCESS_MODE_NATIVE | c.linesShift << 24;
+        if (c.quality != UINT32_MAX) {
+            DevelopRequest request = yt41Request(96, 1300);
+            request.control.process_mode = processMode;
+            request.control.debayer_quality = c.quality;
+            expectDevicesAgree<Developer>(c, request, Picture(encodeNoisy(yt41(96, 1300)).bytes));
+        } else {
+            AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
+            request.control.process_mode = processMode;
+            request.resizer = PlexaControlResizer{41, 40001, 20, 20000};
+            Picture input(VideoFormat::RgbF32, 41, 40001);
             expectDevicesAgree<Adjuster>(c, request, input.fillWithNoise<float>(-0.25, 1.25));
         }
     }
