@@ -9,11 +9,9 @@ namespace talvo_plexa {
 /// `kind` says which parameter block it takes. Null when memory is short.
 ModulePtr createColorConv(ColorConvKind kind);
 
-/// Whether a frame `height` rows high has room for `blackLines` rows of black at its top and as many at its bottom.
-/// The module refuses a block that asks for more.
-constexpr bool hasRoomForBlackLines(uint32_t blackLines, uint32_t height)
-{
-    return blackLines <= height / 2;
-}
+/// Whether the module refuses `block`, for frames of `width` x `height`, for its black lines: the frame is as wide as
+/// the output format needs, but has no room for that many rows of black at its top and as many at its bottom. Those
+/// are the first of its checks that the frame's size decides.
+bool refusesForBlackLines(const ColorConvParamBase& block, uint32_t width, uint32_t height);
 
 } // namespace talvo_plexa

@@ -220,6 +220,12 @@ ModuleStatus checkDestinationPlane(const IVideoBuffer& dst, uint32_t p, ErrorTex
 
 } // namespace
 
+bool refusesForBlackLines(const ColorConvParamBase& block, uint32_t width, uint32_t height)
+{
+    const uint32_t group = getFormatPixelsPerGroup(block.output_format);
+    return group != 0 && width % group == 0 && block.black_lines > height / 2;
+}
+
 ModuleStatus checkParam(ColorConvKind kind, const CommonParam* common, const ColorConvParamBase* block,
                         ErrorText& error)
 {
@@ -238,7 +244,7 @@ ModuleStatus checkParam(ColorConvKind kind, const CommonParam* common, const Col
     if (getFormatPixelsPerGroup(output) == 0)
         return refuseOutputFormat(output, error);
     TALVO_PLEXA_TRY(checkWidth(frame.width, getFormatPixelsPerGroup(output), error));
-    if (!hasRoomForBlackLines(block->black_lines, frame.height))
+    if (refusesForBlackLines(*block, frame.width, frame.height))
         return error.fail(InvalidParameter, "too many black lines %d specified for image height %d", block->black_lines,
                           frame.height);
     TALVO_PLEXA_TRY(checkLevels("input", input, block->in_black, block->in_white, error));

@@ -2,7 +2,6 @@
 
 #include "control/chain_builder.h"
 
-#include "colorconv/color_conv.h"
 #include "control/attribute.h"
 #include "control/chain_rules.h"
 #include "control/device.h"
@@ -22,8 +21,7 @@ int ChainBuilder::build(FILE* clProfile)
     const ModuleStatus prepared = chain_.pipeline.prepare(&memory, &output);
     // The colour stage refuses the letterbox of a picture that covers no row; this is what the host is told instead.
     if (prepared != ModuleStatus::Ok && chain_.colorConvModule &&
-        chain_.pipeline.getFailedModule() == chain_.colorConvModule &&
-        !hasRoomForBlackLines(static_cast<uint32_t>(param_.scaling.placement.y), param_.scaling.output.height))
+        chain_.pipeline.getFailedModule() == chain_.colorConvModule && colorRefusesBlackLines_)
         return validatePictureCoverage(param_, error_);
     TALVO_PLEXA_CHECK(chain_.toResult(prepared, error_));
     memory.hostBytes += chain_.colorOpt.getRequiredMemory(param_.process_mode);

@@ -76,6 +76,7 @@ private:
     ErrorText& error_;
     IntRect pictureArea_ = param_.scaling.placement; ///< Within the planes that the chain delivers.
     ImageLimit largestImage_;                        ///< The device's.
+    bool colorRefusesBlackLines_ = false;            ///< The colour stage's block leaves its frame no rows of picture.
 };
 
 } // namespace talvo_plexa

@@ -12,6 +12,8 @@ namespace talvo_plexa {
 int ChainBuilder::addColorConversion()
 {
     const auto addColorConv = [&](const auto& block) {
+        const Size frame = param_.scaling.output;
+        colorRefusesBlackLines_ = refusesForBlackLines(block, frame.width, frame.height);
         return addColorModule("ColorConv", block, &chain_.colorConvModule);
     };
     TALVO_PLEXA_CHECK(withColorConvParam(param_, chain_.colorOpt, chain_.log2LinearModule != nullptr, addColorConv));

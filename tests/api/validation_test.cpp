@@ -246,6 +246,10 @@ TEST(Validation, SliversKeepTheAnswersOfOtherFaults)
         r.color->input_format = COLOR_FORMAT_R210, r.color->in_white = 1023;
     };
     const auto withLevelsSwapped = [](AdjustRequest& r) { r.color->out_black = 100, r.color->out_white = 50; };
+    // R210 comes in groups of 64 pixels, whose width the colour stage checks before the black lines.
+    const auto withR210Output = [](AdjustRequest& r) {
+        r.color->output_format = COLOR_FORMAT_R210, r.color->out_white = 1023;
+    };
     // A pillar box's levels are the last colour module's, after the bars are painted.
     const char* const swapped = "-5 FormatConv: output white 50 must be greater than output black 100";
     const struct {
@@ -262,6 +266,10 @@ TEST(Validation, SliversKeepTheAnswersOfOtherFaults)
          "-5 Log2Linear: Input format 17 not available"},
         {sliver({3, 16384}, {1, 4}, withLevelsSwapped), swapped, swapped},
         {sliver({16384, 3}, {4, 1}, withLevelsSwapped), letterbox, letterbox},
+        {sliver({3, 16384}, {1, 4}, withR210Output), "-5 FormatConv: width 1 not multiple of 64",
+         "-5 FormatConv: width 1 not multiple of 64"},
+        {sliver({16384, 3}, {4, 1}, withR210Output), "-5 ColorConv: width 4 not multiple of 64",
+         "-5 ColorConv: width 4 not multiple of 64"},
     };
     DevelopRequest marked = yt41Request(64, 1000, OUTPUT_REZ_FREE);
     marked.resizer =
