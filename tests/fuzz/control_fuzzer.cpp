@@ -529,10 +529,15 @@ Samples samplesOf(VideoFormat format)
     }
 }
 
+/// The pixel of its group of six that each field of a v210 group's four words belongs to, or for chroma is centred on.
+constexpr uint32_t kV210Pixels[4][3] = {{0, 0, 0}, {1, 2, 2}, {2, 3, 4}, {4, 4, 5}};
+
 /// Where a device and the CPU may differ: `tolerance` in units of the output's black-to-white, which spans `codes`
-/// codes of an integer format. Integer codes may also round either way, and half floats to their precision.
-/// Returns a description of the first sample that differs by more, or nothing.
-std::optional<std::string> compare(const Picture& device, const Picture& cpu, double tolerance, double codes)
+/// codes of an integer format. Integer codes may also round either way, and half floats to their precision. The
+/// padding of v210 rows beyond `width` pixels is each device's own. Returns a description of the first sample that
+/// differs by more, or nothing.
+std::optional<std::string> compare(const Picture& device, const Picture& cpu, double tolerance, double codes,
+                                   uint32_t width)
 {
     if (device.desc() != cpu.desc())
         return "the shapes differ";
@@ -580,8 +585,12 @@ std::optional<std::string> compare(const Picture& device, const Picture& cpu, do
                 uint32_t u = at(uint32_t{}, i, a), v = at(uint32_t{}, i, b);
                 if (kind == Samples::TenBitBig)
                     u = __builtin_bswap32(u), v = __builtin_bswap32(v);
-                for (int shift = 0; shift < 30 && !difference; shift += 10)
-                    difference = check(u >> shift & 1023, v >> shift & 1023, integral, 3 * i + shift / 10);
+                const size_t word = i % (cpu.lineBytes(p) / 4);
+                for (int field = 0; field < 3 && !difference; ++field) {
+                    if (kind == Samples::TenBitLittle && 6 * (word / 4) + kV210Pixels[word % 4][field] >= width)
+                        continue;
+                    difference = check(u >> 10 * field & 1023, v >> 10 * field & 1023, integral, 3 * i + field);
+                }
             }
         }
         if (difference)
@@ -713,6 +722,15 @@ private:
             twinned_ = twin_.host.initialize(cpuRequest) == RESULT_OK;
         }
         gain_ = cpuRequest.color ? gain.value() : 1;
+        // The width of a v210 picture without the padding of its rows, which planar 4:2:2 does not have.
+        pictureWidth_ = attribute.width[0];
+        if (cpuRequest.color && cpuRequest.color->output_format == COLOR_FORMAT_V210) {
+            auto planar = cpuRequest;
+            planar.color->output_format = COLOR_FORMAT_YUV422_U16;
+            PlexaAttribute2 unpadded{};
+            twinned_ = twinned_ && twin_.host.getAttribute(planar, unpadded) == RESULT_OK;
+            pictureWidth_ = unpadded.width[0];
+        }
         decoderGain_ = 1, sharpness_ = 0;
         colorRequest_ = cpuRequest.color;
     }
@@ -742,9 +760,10 @@ private:
         if (colorRequest_ && request_.color)
             initialLevels = span(*request_.color) / span(*colorRequest_);
         double before = 1.0 / 65535 * std::max(initialLevels, 1.0);
-        // The video-range levels of the 10-bit RGB inputs may be taken to whole codes, half a code either way.
+        // The device carries the video-range levels of the 10-bit RGB inputs to whole codes of the full range, each
+        // truncated by up to one; the CPU keeps their fractions.
         if (colorRequest_ && isOneOf(colorRequest_->input_format, COLOR_FORMAT_R10K, COLOR_FORMAT_ARGB_U16))
-            before += 0.6 / span(*colorRequest_);
+            before += 2 / (span(*colorRequest_) * 1023 / 876);
         codes = 1;
         if constexpr (std::is_same_v<Kind, Development>) {
             const auto& control = request_.control;
@@ -802,7 +821,7 @@ private:
             return;
         Picture expected = twin_.host.blankOutput();
         require(twin_.host.run(*input, expected) == RESULT_OK, "a sound frame failed on the CPU", twin_.host.error());
-        const std::optional<std::string> difference = compare(output, expected, allowed, codes);
+        const std::optional<std::string> difference = compare(output, expected, allowed, codes, pictureWidth_);
         require(!difference, "the device's picture differs from the CPU's", difference.value_or(""));
     }
 
@@ -823,6 +842,7 @@ private:
     Kind main_, twin_;
     bool twinned_ = false;
     uint64_t pixels_ = 0, developed_ = 0;
+    uint32_t pictureWidth_ = 0;
     Request<typename Kind::Control> request_;
     std::optional<PlexaControlColorConv> colorRequest_;
     double gain_ = 1, decoderGain_ = 1, sharpness_ = 0;
