@@ -173,10 +173,10 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
             return gain.unbound(), roughTable(4 * size_t{size} * size * size);
         return smoothCube(size);
     };
-    // A luminance gain multiplies values that the levels may have taken up to about 4.
 #define CURVES(s)                                                                                                      \
     gain.scale(kSmoothSlope* range(c.s##_enable, c.s##_in_min, c.s##_in_max)),                                         \
         c.s##_table_r = curve(false), c.s##_table_g = curve(false), c.s##_table_b = curve(false)
+    // A luminance gain multiplies values that the levels may have taken up to about 4.
 #define LUMA(s) gain.scale(1.2 + 4 * 0.4 * range(c.s##_enable, c.s##_in_min, c.s##_in_max)), c.s##_table = curve(true)
 #define CUBE(s)                                                                                                        \
     gain.scale(3 * kSmoothSlope * range(c.s##_enable, c.s##_in_min, c.s##_in_max)),                                    \
@@ -240,12 +240,13 @@ uint32_t rollProcessMode(Dice& dice)
     return dice.flag() ? matrix | dice.below(1 << 10) << 16 : matrix;
 }
 
+/// Full size often, since it is what the demosaics make.
 uint32_t rollResolution(Dice& dice)
 {
-    return dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FULL, OUTPUT_REZ_HALF, OUTPUT_REZ_QUATER,
-                       OUTPUT_REZ_EIGHTH, OUTPUT_REZ_SIXTEENTH, OUTPUT_REZ_QK, OUTPUT_REZ_HKP, OUTPUT_REZ_HD_DSQ130,
-                       OUTPUT_REZ_8K, OUTPUT_REZ_4K, OUTPUT_REZ_HD, OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_2K,
-                       OUTPUT_REZ_QFHD});
+    return dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FULL, OUTPUT_REZ_FULL, OUTPUT_REZ_FULL,
+                       OUTPUT_REZ_HALF, OUTPUT_REZ_QUATER, OUTPUT_REZ_EIGHTH, OUTPUT_REZ_SIXTEENTH, OUTPUT_REZ_QK,
+                       OUTPUT_REZ_HKP, OUTPUT_REZ_HD_DSQ130, OUTPUT_REZ_8K, OUTPUT_REZ_4K, OUTPUT_REZ_HD,
+                       OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_2K, OUTPUT_REZ_QFHD});
 }
 
 /// What a legacy camera's whole frame is developed to: each level, the rasters that the fixed-ratio resizers make, and
@@ -756,6 +757,13 @@ private:
         };
         // The stages ahead of the colour conversion keep the input levels of initialize, in 16-bit codes on one
         // device and in floats on the other; levels that a change narrowed magnify that difference.
+        // The 10-bit inputs accept levels beyond their scale, and the two devices take those for different depths.
+        constexpr uint32_t kLargest10BitCode = 1023;
+        if (std::is_same_v<Kind, Adjustment> && colorRequest_ &&
+            isOneOf(colorRequest_->input_format, COLOR_FORMAT_V210, COLOR_FORMAT_AYUV_U16, COLOR_FORMAT_R10K,
+                    COLOR_FORMAT_ARGB_U16) &&
+            std::max(colorRequest_->in_white, request_.color->in_white) > kLargest10BitCode)
+            return INFINITY;
         double initialLevels = 1;
         if (colorRequest_ && request_.color)
             initialLevels = span(*request_.color) / span(*colorRequest_);
