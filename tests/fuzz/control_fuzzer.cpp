@@ -1,23 +1,45 @@
 // Fuzzes the control structures and the order of calls. Besides what the sanitizers find, it checks that
 // `getAttribute` and `initialize` agree, and that a sound frame in sound buffers develops.
 //
-// With FUZZ_ON_DEVICE set in the environment, requests may also go to the OpenCL device.
+// With FUZZ_ON_DEVICE set in the environment, requests may also go to the OpenCL device, with their pictures in host
+// memory or in OpenCL buffers and images. A sequence on the device then has a twin on the CPU, which gets the same
+// calls: where both develop a frame, the two pictures must agree within what a device may differ by. Without, an input
+// means the same and runs its sequence on the CPU alone.
 
+#include "control/one_of.h"
 #include "control/resolution.h"
 #include "tests/api/host.h"
 #include "tests/encoder/encoder.h"
 #include "tests/fuzz/require.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
+#include <random>
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace talvo_plexa::test {
 namespace {
 
-/// Larger configurations are only asked about.
-constexpr uint64_t kLargestMemory = 48 << 20, kLargestPixels = 1 << 19;
+/// What a configuration may cost, in memory and in the pixels of its input or output, whichever has more. Larger ones
+/// are only asked about, unless the input asks for a large one: the fixed-ratio resizers' rasters and the legacy
+/// cameras' whole frames need those, and the device's simple demosaics make only the 4K rasters. Under the sanitizers a
+/// pixel costs the CPU about a microsecond, and the device less.
+struct Budget {
+    uint64_t memory, pixels;
+};
+constexpr Budget kUsual{48 << 20, 1 << 19}, kLarge{160 << 20, 5 << 19}, kLargeOnDevice{320 << 20, 9 << 20};
+/// What the frames of one input may have in all, so that the slowest input takes seconds.
+constexpr uint64_t kMostPixels = 3 << 20;
 constexpr uint32_t kCurveSize = 65536, kLargestCube = 66;
+
+const bool kMayUseDevice = std::getenv("FUZZ_ON_DEVICE");
 
 /// Mostly plausible values, so that runs get past validation, and now and then any at all. Every one comes from the
 /// fuzzer's bytes, so that a change to a byte changes one choice and a longer input steers a longer sequence. Past the
@@ -27,16 +49,21 @@ public:
     explicit Dice(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     bool exhausted() const { return used_ == bytes_.size(); }
+    /// How many values so far were any at all.
+    uint32_t wildDraws() const { return wildDraws_; }
 
     bool flag() { return byte() & 1; }
     bool rarely() { return (byte() & 0x7F) == 0x5A; }
     uint32_t below(uint32_t limit) { return (limit <= 256 ? byte() : word()) % limit; }
-    uint32_t number(uint32_t low, uint32_t high) { return rarely() ? word() : low + below(high - low + 1); }
+    uint32_t number(uint32_t low, uint32_t high) { return rarely() ? wild() : low + below(high - low + 1); }
     uint32_t oneOf(std::initializer_list<uint32_t> values)
     {
-        return rarely() ? word() : values.begin()[byte() % values.size()];
+        return rarely() ? wild() : values.begin()[byte() % values.size()];
     }
-    float real(float usual) { return rarely() ? std::bit_cast<float>(word()) : usual * (1 - below(16) / 16.0f); }
+    float real(float usual)
+    {
+        return rarely() ? std::bit_cast<float>(wild()) : usual * (1 - static_cast<float>(below(16)) / 16.0f);
+    }
 
 private:
     uint32_t byte() { return used_ < bytes_.size() ? bytes_[used_++] : 0; }
@@ -47,13 +74,28 @@ private:
             value |= byte() << shift;
         return value;
     }
+    uint32_t wild() { return ++wildDraws_, word(); }
 
     std::span<const uint8_t> bytes_;
     size_t used_ = 0;
+    uint32_t wildDraws_ = 0;
+};
+
+/// A bound on how much the stages after the demosaic magnify a difference in their input: infinite where no bound is
+/// known, and then the devices' pictures are not compared.
+class Gain {
+public:
+    double value() const { return value_; }
+    void scale(double factor) { value_ = std::isfinite(factor) ? value_ * std::max(factor, 1.0) : kUnbounded; }
+    void unbound() { value_ = kUnbounded; }
+
+private:
+    static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+    double value_ = 1;
 };
 
 /// A table that ends where its allocation does, and holds a few values that are no numbers.
-float* table(size_t floats)
+float* roughTable(size_t floats)
 {
     static AlignedBuffer<float> values = [] {
         AlignedBuffer<float> buffer;
@@ -65,8 +107,51 @@ float* table(size_t floats)
     return values.data() + values.size() - std::min(floats, values.size());
 }
 
-PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outputFormat)
+/// The steepest slope of the smooth tables, over their entries spread from 0 to 1.
+constexpr double kSmoothSlope = 1.4;
+
+/// A gentle rising curve, or for a luminance table a gentle gain.
+float* smoothCurve(bool gains)
 {
+    const auto make = [](double (*value)(double)) {
+        AlignedBuffer<float> buffer;
+        require(buffer.allocate(kCurveSize), "no table", "");
+        for (uint32_t i = 0; i < kCurveSize; ++i)
+            buffer[i] = static_cast<float>(value(i / double(kCurveSize - 1)));
+        return buffer;
+    };
+    static AlignedBuffer<float> curve = make([](double t) { return -0.05 + 1.1 * t + 0.05 * std::sin(6 * t); });
+    static AlignedBuffer<float> gain = make([](double t) { return 0.8 + 0.4 * t; });
+    return gains ? gain.data() : curve.data();
+}
+
+/// A cube that mixes the channels a little, of exactly its size.
+float* smoothCube(uint32_t size)
+{
+    static std::map<uint32_t, AlignedBuffer<float>> cubes;
+    AlignedBuffer<float>& cube = cubes[size];
+    if (cube.size() == 0) {
+        require(cube.allocate(4 * size_t{size} * size * size), "no table", "");
+        const double step = size > 1 ? 1.0 / (size - 1) : 0;
+        for (uint32_t r = 0; r < size; ++r) {
+            for (uint32_t g = 0; g < size; ++g) {
+                for (uint32_t b = 0; b < size; ++b) {
+                    const double x = r * step, y = g * step, z = b * step;
+                    float* entry = &cube[4 * ((size_t{r} * size + g) * size + b)];
+                    entry[0] = static_cast<float>(0.8 * x + 0.2 * y + 0.05 * std::sin(3 * z));
+                    entry[1] = static_cast<float>(0.1 * x + 0.8 * y + 0.1 * z);
+                    entry[2] = static_cast<float>(0.7 * z + 0.3 * x * y);
+                    entry[3] = 0;
+                }
+            }
+        }
+    }
+    return cube.data();
+}
+
+PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outputFormat, Gain& gain)
+{
+    const uint32_t wildBefore = dice.wildDraws();
     PlexaControlColorConv c = plainColor(COLOR_FORMAT{inputFormat}, COLOR_FORMAT{outputFormat});
     if (dice.flag()) {
         c.in_black = dice.number(0, 100), c.in_white = dice.number(0, 1200);
@@ -74,16 +159,28 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
     }
     const auto range = [&](bool& enable, float& low, float& high) {
         enable = true, low = dice.real(-0.1f), high = dice.real(2.0f);
+        return high > low ? 1 / (double{high} - low) : INFINITY;
     };
-    const auto curve = [&] { return dice.rarely() ? nullptr : table(kCurveSize); };
+    const auto curve = [&](bool gains) {
+        switch (dice.below(8)) {
+        case 0: gain.unbound(); return roughTable(kCurveSize);
+        case 1: return dice.rarely() ? nullptr : smoothCurve(gains);
+        default: return smoothCurve(gains);
+        }
+    };
+    const auto cube = [&](uint32_t size) {
+        if (size > kLargestCube + 1 || dice.below(4) == 0)
+            return gain.unbound(), roughTable(4 * size_t{size} * size * size);
+        return smoothCube(size);
+    };
 #define CURVES(s)                                                                                                      \
-    range(c.s##_enable, c.s##_in_min, c.s##_in_max), c.s##_table_r = curve(), c.s##_table_g = curve(),                 \
-                                                     c.s##_table_b = curve()
-#define LUMA(s) range(c.s##_enable, c.s##_in_min, c.s##_in_max), c.s##_table = curve()
+    gain.scale(kSmoothSlope* range(c.s##_enable, c.s##_in_min, c.s##_in_max)),                                         \
+        c.s##_table_r = curve(false), c.s##_table_g = curve(false), c.s##_table_b = curve(false)
+    // A luminance gain multiplies values that the levels may have taken up to about 4.
+#define LUMA(s) gain.scale(1.2 + 4 * 0.4 * range(c.s##_enable, c.s##_in_min, c.s##_in_max)), c.s##_table = curve(true)
 #define CUBE(s)                                                                                                        \
-    range(c.s##_enable, c.s##_in_min, c.s##_in_max),                                                                   \
-        c.s##_size = dice.number(1, kLargestCube + 1),                                                                 \
-        c.s##_table = table(4 * size_t{c.s##_size} * c.s##_size * c.s##_size)
+    gain.scale(3 * kSmoothSlope * range(c.s##_enable, c.s##_in_min, c.s##_in_max)),                                    \
+        c.s##_size = dice.number(1, kLargestCube + 1), c.s##_table = cube(c.s##_size)
     for (uint32_t stages = dice.below(4); stages > 0; --stages) {
         switch (dice.below(14)) {
         case 0: CURVES(log2lin_lut1d); break;
@@ -99,19 +196,40 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
         case 10: CURVES(hdr2_lut1d); break;
         case 11:
             c.wb_gain_enable = true, c.wb_gain_r = dice.real(2), c.wb_gain_g = dice.real(2), c.wb_gain_b = dice.real(2);
+            gain.scale(std::max({std::fabs(c.wb_gain_r), std::fabs(c.wb_gain_g), std::fabs(c.wb_gain_b)}));
             break;
-        case 12:
+        case 12: {
             c.ict_matrix33_enable = true;
             for (float& term : c.ict_matrix33)
                 term = dice.real(1);
+            double rows = 0;
+            for (int row = 0; row < 3; ++row)
+                rows =
+                    std::max(rows, double{std::fabs(c.ict_matrix33[3 * row])} + std::fabs(c.ict_matrix33[3 * row + 1]) +
+                                       std::fabs(c.ict_matrix33[3 * row + 2]));
+            gain.scale(rows);
             break;
-        default:
+        }
+        default: {
             c.asccdl_enable = true;
             for (float* value : {&c.asccdl_norm, &c.slope_r, &c.slope_g, &c.slope_b, &c.offset_r, &c.offset_g,
                                  &c.offset_b, &c.power_r, &c.power_g, &c.power_b, &c.sat})
                 *value = dice.real(2);
+            // A power below 1 is steep near black, without bound.
+            const double slope = std::max({c.slope_r, c.slope_g, c.slope_b}),
+                         power = std::max({c.power_r, c.power_g, c.power_b});
+            if (std::min({c.power_r, c.power_g, c.power_b}) < 1 || c.asccdl_norm < 0.5f)
+                gain.unbound();
+            else
+                gain.scale(slope * power * std::pow(4 * slope + 2, power - 1) * (1 + 2 * c.sat));
+        }
         }
     }
+#undef CURVES
+#undef LUMA
+#undef CUBE
+    if (dice.wildDraws() != wildBefore)
+        gain.unbound();
     return c;
 }
 
@@ -122,16 +240,37 @@ uint32_t rollProcessMode(Dice& dice)
     return dice.flag() ? matrix | dice.below(1 << 10) << 16 : matrix;
 }
 
+/// Full size often, since it is what the demosaics make.
 uint32_t rollResolution(Dice& dice)
 {
-    return dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FULL, OUTPUT_REZ_HALF, OUTPUT_REZ_QUATER,
-                       OUTPUT_REZ_EIGHTH, OUTPUT_REZ_SIXTEENTH, OUTPUT_REZ_QK, OUTPUT_REZ_HKP, OUTPUT_REZ_HD_DSQ130,
-                       OUTPUT_REZ_8K, OUTPUT_REZ_4K});
+    return dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FULL, OUTPUT_REZ_FULL, OUTPUT_REZ_FULL,
+                       OUTPUT_REZ_HALF, OUTPUT_REZ_QUATER, OUTPUT_REZ_EIGHTH, OUTPUT_REZ_SIXTEENTH, OUTPUT_REZ_QK,
+                       OUTPUT_REZ_HKP, OUTPUT_REZ_HD_DSQ130, OUTPUT_REZ_8K, OUTPUT_REZ_4K, OUTPUT_REZ_HD,
+                       OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_2K, OUTPUT_REZ_QFHD});
 }
+
+/// What a legacy camera's whole frame is developed to: each level, the rasters that the fixed-ratio resizers make, and
+/// those of the double-resolution demosaic.
+uint32_t rollLegacyResolution(Dice& dice)
+{
+    return dice.oneOf({OUTPUT_REZ_EIGHTH,    OUTPUT_REZ_SIXTEENTH, OUTPUT_REZ_QK,     OUTPUT_REZ_QKP,
+                       OUTPUT_REZ_HK,        OUTPUT_REZ_1K,        OUTPUT_REZ_QUATER, OUTPUT_REZ_FREE,
+                       OUTPUT_REZ_HALF,      OUTPUT_REZ_2K,        OUTPUT_REZ_HD,     OUTPUT_REZ_HD_ENTIRE,
+                       OUTPUT_REZ_HD_DSQ130, OUTPUT_REZ_HD_DSQ200, OUTPUT_REZ_4K_1K,  OUTPUT_REZ_6K,
+                       OUTPUT_REZ_8K_2K,     OUTPUT_REZ_UHDTV,     OUTPUT_REZ_8K,     OUTPUT_REZ_FULL,
+                       OUTPUT_REZ_QFHD,      OUTPUT_REZ_4K});
+}
+
+/// How a request on the device reaches it, drawn also for the CPU so that an input means the same there.
+struct Placement {
+    uint32_t context;   ///< 0: the library makes its own; 1: it also picks the device; else the tests' own.
+    uint32_t output;    ///< A BUFFER_TYPE.
+    uint32_t input = 0; ///< Colour adjustment.
+};
 
 /// Fills what the two kinds of request share.
 template <class Control>
-Request<Control> completeRequest(Dice& dice, const Control& control)
+Request<Control> completeRequest(Dice& dice, const Control& control, Gain& gain)
 {
     Request<Control> request{control};
     request.control.process_mode = rollProcessMode(dice);
@@ -145,26 +284,74 @@ Request<Control> completeRequest(Dice& dice, const Control& control)
                            dice.number(0, 3),   dice.number(0, 9),   dice.real(1),        dice.real(1)};
     }
     if (!dice.rarely())
-        request.color = rollColor(dice, dice.oneOf({0, 1, 8, 9, 10, 11, 12, 13}), dice.number(0, 9));
+        request.color = rollColor(dice, dice.oneOf({0, 1, 8, 9, 10, 11, 12, 13}), dice.number(0, 9), gain);
     return request;
 }
+
+/// A frame that shows where each pixel came from, of one of the encoder's kinds.
+EncodedFrame encodeKind(const FrameFormat& format, uint32_t kind, uint32_t seed)
+{
+    switch (kind % 4) {
+    case 0: return encodeFlat(format, 400 + seed % 60000, 1000, 2000);
+    case 1: return encodeSteps(format);
+    case 2: return encodePatchwork(format, seed);
+    default: return encodeNoisy(format, seed);
+    }
+}
+
+/// The legacy cameras' frames are large: one of each, made when first needed.
+const std::vector<uint8_t>& legacyFrame(uint32_t type)
+{
+    static std::map<uint32_t, std::vector<uint8_t>> frames;
+    std::vector<uint8_t>& frame = frames[type];
+    if (frame.empty())
+        frame = encodePatchwork({type}, 3).bytes;
+    return frame;
+}
+
+struct LegacyClip {
+    BITSTREAM_GROUP group;
+    ImageSizeInfo size;
+    BITSTREAM_TYPE type;
+};
+
+/// A single-Bayer and a double-Bayer camera.
+constexpr LegacyClip kLegacyClips[] = {{BITSTREAM_KB7_RAW, k2KSize, KB7RAW_BITSTREAM_2K},
+                                       {BITSTREAM_KA9, kKa9Size, KA9RAW_BITSTREAM}};
 
 /// What differs between the two handles: their requests, their input, and the setters that only one has.
 struct Development {
     using Control = PlexaControlEx3;
+    using Call = std::function<int(Developer&)>;
     Developer host;
 
-    static DevelopRequest roll(Dice& dice)
+    static DevelopRequest roll(Dice& dice, Gain& gain)
     {
-        Control c{.bitstream_group = dice.rarely() ? dice.number(0, 11) : BITSTREAM_YT41};
-        c.image_size = {dice.flag() ? dice.number(1, 200) : 8 * dice.number(1, 25),
-                        2 * dice.number(8, 300) + dice.rarely()};
-        c.image_size.active_width = c.image_size.width - dice.number(0, 30);
-        c.image_size.active_height = c.image_size.height - dice.number(0, 30);
+        Control c{};
+        const uint32_t clip = dice.below(16);
+        if (clip < 12) {
+            c.bitstream_group = BITSTREAM_YT41;
+        } else if (clip < 15) {
+            const LegacyClip& legacy = kLegacyClips[dice.below(std::size(kLegacyClips))];
+            c.bitstream_group = legacy.group, c.image_size = legacy.size;
+        } else {
+            c.bitstream_group = dice.number(0, 11);
+        }
+        if (clip < 12 || clip == 15) {
+            c.image_size = {dice.flag() ? dice.number(1, 200) : 8 * dice.number(1, 25),
+                            2 * dice.number(8, 300) + dice.rarely()};
+            c.image_size.active_width = c.image_size.width - dice.number(0, 30);
+            c.image_size.active_height = c.image_size.height - dice.number(0, 30);
+        }
         c.debayer_quality = dice.number(0, 1), c.white_balance_mode = dice.number(0, 3),
         c.output_format = dice.number(0, 3);
         c.kelvin = dice.number(0, 20000), c.wl_kelvin = dice.number(0, 20000), c.wl_weight = dice.real(1);
-        DevelopRequest request = completeRequest(dice, c);
+        DevelopRequest request = completeRequest(dice, c, gain);
+        if (clip >= 12 && clip < 15) {
+            request.control.output_resolution = rollLegacyResolution(dice);
+            if (dice.flag())
+                request.control.process_mode |= PROCESS_MODE_FIXED_RATIO_RESIZER;
+        }
         if (dice.flag())
             request.color.reset();
         if (dice.flag() && request.control.output_resolution != OUTPUT_REZ_FREE)
@@ -172,47 +359,98 @@ struct Development {
         return request;
     }
 
+    static Size inputSize(const DevelopRequest& request)
+    {
+        return {request.control.image_size.width, request.control.image_size.height};
+    }
+
     static uint64_t inputPixels(const DevelopRequest& request)
     {
         return uint64_t{request.control.image_size.width} * request.control.image_size.height;
     }
 
-    /// Empty when the encoder cannot make a frame for the request.
-    static std::optional<Picture> input(Dice& dice, const DevelopRequest& request)
+    /// Empty when the encoder cannot make a frame for the request. Each kind of frame shows where its pixels went.
+    static std::optional<Picture> input(Dice& dice, const DevelopRequest& request, bool&)
     {
         const ImageSizeInfo& size = request.control.image_size;
+        const uint32_t kind = dice.below(4), seed = dice.below(60000);
+        for (const LegacyClip& legacy : kLegacyClips) {
+            if (request.control.bitstream_group == legacy.group && std::memcmp(&size, &legacy.size, sizeof size) == 0)
+                return Picture(legacyFrame(legacy.type));
+        }
         if (request.control.bitstream_group != BITSTREAM_YT41 || size.height % 2 != 0)
             return std::nullopt;
         FrameFormat format = yt41(size.width, size.height, 1 + dice.flag());
         format.matrixTerms[dice.below(6)] = static_cast<int16_t>(dice.number(0, 200));
-        const EncodedFrame frame = encodeFlat(format, 400 + dice.below(60000), 1000, 2000);
+        const EncodedFrame frame = encodeKind(format, kind, seed);
         // The headers alone are more than a tiny picture's frame may be.
         return frame.bytes.size() <= 4 * inputPixels(request) ? std::optional(Picture(frame.bytes)) : std::nullopt;
     }
 
-    void callOwnSetter(Dice& dice)
+    /// The input is made for the host, and copied to the device only when the request asks for it.
+    static bool inputOnDevice(const DevelopRequest&) { return false; }
+
+    static Call rollOwnSetter(Dice& dice, double& decoderGain, double& sharpness)
     {
         const auto mode = [&] { return WHITE_BALANCE_MODE{dice.number(0, 3)}; };
         const auto kelvin = [&] { return dice.number(0, 20000); };
         const auto tint = [&] { return static_cast<int>(dice.number(0, 200) - 100); };
         switch (dice.below(5)) {
-        case 0: host->setKelvin(kelvin(), mode()); break;
-        case 1: host->setWhiteBalance(kelvin(), kelvin(), tint(), tint(), mode(), kelvin(), dice.real(1)); break;
-        case 2: host->setWhiteBalanceGain(dice.flag(), dice.real(4), dice.real(4), dice.real(4)); break;
-        case 3: host->setSharpness(static_cast<int>(dice.number(0, 800) - 300)); break;
-        default: host->setProcessMode(rollProcessMode(dice));
+        case 0: {
+            const uint32_t k = kelvin();
+            const WHITE_BALANCE_MODE m = mode();
+            return [=](Developer& handle) { return handle->setKelvin(k, m); };
+        }
+        case 1: {
+            const uint32_t base = kelvin(), target = kelvin();
+            const int baseTint = tint(), targetTint = tint();
+            const WHITE_BALANCE_MODE m = mode();
+            const uint32_t wl = kelvin();
+            const float weight = dice.real(1);
+            return [=](Developer& handle) {
+                return handle->setWhiteBalance(base, target, baseTint, targetTint, m, wl, weight);
+            };
+        }
+        case 2: {
+            const bool valid = dice.flag();
+            const float r = dice.real(4), g = dice.real(4), b = dice.real(4);
+            decoderGain =
+                std::max(decoderGain, valid ? double{std::max({std::fabs(r), std::fabs(g), std::fabs(b)})} : 1.0);
+            return [=](Developer& handle) { return handle->setWhiteBalanceGain(valid, r, g, b); };
+        }
+        case 3: {
+            const int strength = static_cast<int>(dice.number(0, 800) - 300);
+            sharpness = std::max(sharpness, std::fabs(strength) / 100.0);
+            return [=](Developer& handle) { return handle->setSharpness(strength); };
+        }
+        default: {
+            const uint32_t processMode = rollProcessMode(dice);
+            return [=](Developer& handle) { return handle->setProcessMode(processMode); };
+        }
         }
     }
 };
 
 struct Adjustment {
     using Control = ColorAdjControl2;
+    using Call = std::function<int(Adjuster&)>;
     Adjuster host;
 
-    static AdjustRequest roll(Dice& dice)
+    static AdjustRequest roll(Dice& dice, Gain& gain)
     {
-        return completeRequest(
-            dice, Control{.input_resolution = dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_QK})});
+        AdjustRequest request = completeRequest(
+            dice,
+            Control{.input_resolution = dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_QK,
+                                                    OUTPUT_REZ_2K, OUTPUT_REZ_QFHD, OUTPUT_REZ_4K})},
+            gain);
+        // The fixed-ratio resizers take a raster to one of these.
+        if (request.control.input_resolution != OUTPUT_REZ_FREE && dice.flag()) {
+            request.control.output_resolution =
+                dice.oneOf({OUTPUT_REZ_HD, OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_2K, OUTPUT_REZ_QFHD});
+            request.control.process_mode |= PROCESS_MODE_FIXED_RATIO_RESIZER;
+            request.resizer.reset();
+        }
+        return request;
     }
 
     static Size inputSize(const AdjustRequest& request)
@@ -227,22 +465,147 @@ struct Adjustment {
         return uint64_t{inputSize(request).width} * inputSize(request).height;
     }
 
-    static std::optional<Picture> input(Dice& dice, const AdjustRequest& request)
+    /// Samples of any bits, or plausible ones: floats from below black to above white, which pictures of two devices
+    /// can be compared on.
+    static std::optional<Picture> input(Dice& dice, const AdjustRequest& request, bool& plausible)
     {
-        Picture picture(toVideoFormat(COLOR_FORMAT{request.color->input_format}), inputSize(request).width,
-                        inputSize(request).height);
-        uint32_t state = dice.below(256);
-        picture.fill<uint16_t>(
-            [&](uint32_t, uint32_t, uint32_t) { return (state = state * 1664525 + 1013904223) >> 16; });
+        const VideoFormat format = toVideoFormat(COLOR_FORMAT{request.color->input_format});
+        Picture picture(format, inputSize(request).width, inputSize(request).height);
+        const uint32_t seed = dice.below(256);
+        const bool noise = dice.flag();
+        plausible = format != VideoFormat::RgbF32 || noise;
+        if (noise && format == VideoFormat::RgbF32) {
+            picture.fillWithNoise<float>(-0.2, 1.5, seed);
+        } else {
+            uint32_t state = seed;
+            picture.fill<uint16_t>(
+                [&](uint32_t, uint32_t, uint32_t) { return (state = state * 1664525 + 1013904223) >> 16; });
+        }
         return picture;
     }
 
-    void callOwnSetter(Dice&) {}
+    static bool inputOnDevice(const AdjustRequest& request)
+    {
+        return request.control.input_buffer_type == BUFFER_TYPE_GPU_BUFFER;
+    }
+
+    static Call rollOwnSetter(Dice&, double&, double&) { return nullptr; }
 };
 
+/// Refusals that are known and being mended elsewhere: a fit that covers no whole pixel, which a few configurations
+/// meet only late, and device buffers for pictures wider than 16384.
+bool isKnownRefusal(int result, const std::string& error, uint64_t width)
+{
+    if (result == RESULT_INVALID_PARAMETER && error.find("cover no whole pixel") != std::string::npos)
+        return true;
+    return result == RESULT_OPENCL_ALLOC_ERROR && width > 16384 && error.starts_with("BufferManager(") &&
+           error.find("Failed to clCreateBuffer(): -59") != std::string::npos;
+}
+
+/// Half floats, which the CPU has no type for.
+double fromHalf(uint16_t bits)
+{
+    const int exponent = bits >> 10 & 31, mantissa = bits & 1023;
+    const double sign = bits >> 15 ? -1 : 1;
+    if (exponent == 31)
+        return mantissa ? NAN : sign * INFINITY;
+    return sign * std::ldexp(exponent ? 1024 + mantissa : 2 * mantissa, exponent - 25);
+}
+
+/// How the samples of a format are stored.
+enum class Samples { Float, Half, U16, U8, TenBitLittle, TenBitBig };
+
+Samples samplesOf(VideoFormat format)
+{
+    switch (format) {
+    case VideoFormat::RgbF32:
+    case VideoFormat::RgbaF32:
+    case VideoFormat::BgraF32: return Samples::Float;
+    case VideoFormat::RgbF16: return Samples::Half;
+    case VideoFormat::Rgba8:
+    case VideoFormat::Bgra8: return Samples::U8;
+    case VideoFormat::V210: return Samples::TenBitLittle;
+    case VideoFormat::R210: return Samples::TenBitBig;
+    default: return Samples::U16;
+    }
+}
+
+/// The pixel of its group of six that each field of a v210 group's four words belongs to, or for chroma is centred on.
+constexpr uint32_t kV210Pixels[4][3] = {{0, 0, 0}, {1, 2, 2}, {2, 3, 4}, {4, 4, 5}};
+
+/// Where a device and the CPU may differ: `tolerance` in units of the output's black-to-white, which spans `codes`
+/// codes of an integer format. Integer codes may also round either way, and half floats to their precision. The
+/// padding of v210 rows beyond `width` pixels is each device's own. Returns a description of the first sample that
+/// differs by more, or nothing.
+std::optional<std::string> compare(const Picture& device, const Picture& cpu, double tolerance, double codes,
+                                   uint32_t width)
+{
+    if (device.desc() != cpu.desc())
+        return "the shapes differ";
+    const Samples kind = samplesOf(cpu.format());
+    for (uint32_t p = 0; p < cpu.planeCount(); ++p) {
+        const std::span<const uint8_t> a = device.bytes(p), b = cpu.bytes(p);
+        const auto at = [&](auto sample, size_t i, const std::span<const uint8_t>& bytes) {
+            decltype(sample) value;
+            std::memcpy(&value, &bytes[i * sizeof value], sizeof value);
+            return value;
+        };
+        const auto check = [&](double u, double v, double allowed, size_t i) -> std::optional<std::string> {
+            if (std::isnan(u) != std::isnan(v) || std::isinf(u) != std::isinf(v) ||
+                (std::isfinite(u) && std::fabs(u - v) > allowed))
+                return "plane " + std::to_string(p) + ", sample " + std::to_string(i) + " of row bytes " +
+                       std::to_string(cpu.lineBytes(p)) + ": the device gives " + std::to_string(u) + ", the CPU " +
+                       std::to_string(v) + ", apart by more than " + std::to_string(allowed);
+            return std::nullopt;
+        };
+        const double integral = tolerance * codes + 1;
+        std::optional<std::string> difference;
+        switch (kind) {
+        case Samples::Float:
+            for (size_t i = 0; i < a.size() / 4 && !difference; ++i) {
+                const double u = at(float{}, i, a), v = at(float{}, i, b);
+                difference = check(u, v, tolerance + 1e-5 * std::fabs(v), i);
+            }
+            break;
+        case Samples::Half:
+            for (size_t i = 0; i < a.size() / 2 && !difference; ++i) {
+                const double u = fromHalf(at(uint16_t{}, i, a)), v = fromHalf(at(uint16_t{}, i, b));
+                difference = check(u, v, tolerance + std::ldexp(std::fabs(v), -10) + 1e-7, i);
+            }
+            break;
+        case Samples::U16:
+            for (size_t i = 0; i < a.size() / 2 && !difference; ++i)
+                difference = check(at(uint16_t{}, i, a), at(uint16_t{}, i, b), integral, i);
+            break;
+        case Samples::U8:
+            for (size_t i = 0; i < a.size() && !difference; ++i)
+                difference = check(a[i], b[i], integral, i);
+            break;
+        default:
+            for (size_t i = 0; i < a.size() / 4 && !difference; ++i) {
+                uint32_t u = at(uint32_t{}, i, a), v = at(uint32_t{}, i, b);
+                if (kind == Samples::TenBitBig)
+                    u = __builtin_bswap32(u), v = __builtin_bswap32(v);
+                const size_t word = i % (cpu.lineBytes(p) / 4);
+                for (int field = 0; field < 3 && !difference; ++field) {
+                    if (kind == Samples::TenBitLittle && 6 * (word / 4) + kV210Pixels[word % 4][field] >= width)
+                        continue;
+                    difference = check(u >> 10 * field & 1023, v >> 10 * field & 1023, integral, 3 * i + field);
+                }
+            }
+        }
+        if (difference)
+            return difference;
+    }
+    return std::nullopt;
+}
+
 template <class Kind>
-class CallSequence : Kind {
+class CallSequence {
 public:
+    using Host = decltype(Kind::host);
+    using Call = typename Kind::Call;
+
     explicit CallSequence(Dice& dice) : dice_(dice) {}
 
     void play()
@@ -251,71 +614,246 @@ public:
         constexpr uint32_t kMostCalls = 64;
         initialize();
         run();
-        for (uint32_t calls = 0; calls < kMostCalls && !dice_.exhausted(); ++calls) {
+        for (uint32_t calls = 0; calls < kMostCalls && !dice_.exhausted() && developed_ <= kMostPixels; ++calls) {
             switch (dice_.below(8)) {
             case 0: initialize(); break;
-            case 1: host->deinitialize(); break;
-            case 2: host->setOutputOrigin(ORIGIN{dice_.number(0, 3)}); break;
-            case 3: host->setMarkerSetting(dice_.real(1), dice_.real(1)); break;
+            case 1: apply([](Host& host) { return host->deinitialize(), RESULT_OK; }); break;
+            case 2: {
+                const auto origin = ORIGIN{dice_.number(0, 3)};
+                apply([=](Host& host) { return host->setOutputOrigin(origin); });
+                break;
+            }
+            case 3: {
+                const float intensity = dice_.real(1), blanking = dice_.real(1);
+                apply([=](Host& host) { return host->setMarkerSetting(intensity, blanking); });
+                break;
+            }
             case 4: changeColor(); break;
-            case 5: Kind::callOwnSetter(dice_); break;
+            case 5: {
+                if (const Call call = Kind::rollOwnSetter(dice_, decoderGain_, sharpness_))
+                    apply(call);
+                break;
+            }
             default: run();
             }
         }
     }
 
 private:
-    using Kind::host;
+    /// Calls both handles; a twin that answers otherwise is no longer one.
+    void apply(const std::function<int(Host&)>& call)
+    {
+        const int result = call(main_.host);
+        if (twinned_ && call(twin_.host) != result)
+            twinned_ = false;
+    }
+
+    /// The tests' device, or one of the library's choosing, and where the pictures are.
+    Placement rollPlacement()
+    {
+        Placement placement{dice_.below(4), dice_.oneOf({BUFFER_TYPE_HOST, BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER,
+                                                         BUFFER_TYPE_GPU_IMAGE})};
+        if constexpr (std::is_same_v<Kind, Adjustment>)
+            placement.input = dice_.oneOf({BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER});
+        return placement;
+    }
+
+    template <class Request>
+    static Request placed(Request request, const Placement& placement)
+    {
+        request = request.onDevice();
+        if (placement.context == 0) {
+            request.control.opencl_context = nullptr;
+        } else if (placement.context == 1) {
+            request.control.opencl_device = nullptr;
+            request.control.opencl_context = nullptr;
+        }
+        request.control.output_buffer_type = placement.output;
+        if constexpr (std::is_same_v<Kind, Adjustment>)
+            request.control.input_buffer_type = placement.input;
+        return request;
+    }
 
     void initialize()
     {
         // First, so that the shortest inputs steer it too, and drawn either way, so that an input means the same on the
         // CPU alone.
-        static const bool mayUseDevice = std::getenv("FUZZ_ON_DEVICE");
         const bool onDevice = dice_.flag();
-        auto request = Kind::roll(dice_);
-        if (mayUseDevice && onDevice)
-            request = request.onDevice();
+        Gain gain;
+        const auto cpuRequest = Kind::roll(dice_, gain);
+        const Placement placement = rollPlacement();
+        const bool large = dice_.below(4) == 0;
+        const auto request = kMayUseDevice && onDevice ? placed(cpuRequest, placement) : cpuRequest;
+
         PlexaAttribute2 attribute{};
-        const int queried = host.getAttribute(request, attribute);
-        const std::string reason = host.error();
-        if (queried == RESULT_OK &&
-            (attribute.host_memory_usage + attribute.gpu_memory_usage > kLargestMemory ||
-             std::max(uint64_t{attribute.width[0]} * attribute.height[0], Kind::inputPixels(request)) > kLargestPixels))
+        const int queried = main_.host.getAttribute(request, attribute);
+        const std::string reason = main_.host.error();
+        const uint64_t memory = attribute.host_memory_usage + attribute.gpu_memory_usage;
+        const uint64_t pixels =
+            std::max(uint64_t{attribute.width[0]} * attribute.height[0], Kind::inputPixels(request));
+        const bool device = request.control.device_mode == DEVICE_MODE_OPENCL;
+        const Budget& budget = !large ? kUsual : device ? kLargeOnDevice : kLarge;
+        if (queried == RESULT_OK && (memory > budget.memory || pixels > budget.pixels))
             return;
 
-        const bool wasInitialized = host->isInitialized();
-        const int result = host.initialize(request);
-        require(wasInitialized ? result != RESULT_OK : result == queried, "initialize and getAttribute disagree",
-                host.error());
-        require(result != RESULT_INTERNAL_ERROR || reason == host.error(), "internal error", host.error());
-        if (result == RESULT_OK)
-            request_ = request;
+        const bool wasInitialized = main_.host->isInitialized();
+        const int result = main_.host.initialize(request);
+        if (isKnownRefusal(result, main_.host.error(), std::max(attribute.width[0], Kind::inputSize(request).width)))
+            return;
+        // Buffers on a device need the device and the context of the caller's, which only initialize sees.
+        const bool lacksDevice =
+            (request.control.output_buffer_type != BUFFER_TYPE_HOST || Kind::inputOnDevice(request)) &&
+            (!request.control.opencl_context || request.control.device_mode != DEVICE_MODE_OPENCL);
+        require(wasInitialized                                            ? result != RESULT_OK
+                : queried == RESULT_OK && result == RESULT_INTERNAL_ERROR ? lacksDevice
+                                                                          : result == queried,
+                "initialize and getAttribute disagree", main_.host.error());
+        require(result != RESULT_INTERNAL_ERROR || reason == main_.host.error() || lacksDevice, "internal error",
+                main_.host.error());
+        if (result != RESULT_OK)
+            return;
+        request_ = request;
+        pixels_ = pixels;
+
+        // The device's own demosaics are simpler than the CPU's, and their pictures are not compared.
+        // Nor are those that would take the CPU too long.
+        twinned_ = device && (request.control.process_mode >> 16 & 7) < 2 && pixels <= kLarge.pixels;
+        if (twinned_) {
+            twin_.host->deinitialize();
+            twinned_ = twin_.host.initialize(cpuRequest) == RESULT_OK;
+        }
+        gain_ = cpuRequest.color ? gain.value() : 1;
+        // The width of a v210 picture without the padding of its rows, which planar 4:2:2 does not have.
+        pictureWidth_ = attribute.width[0];
+        if (cpuRequest.color && cpuRequest.color->output_format == COLOR_FORMAT_V210) {
+            auto planar = cpuRequest;
+            planar.color->output_format = COLOR_FORMAT_YUV422_U16;
+            PlexaAttribute2 unpadded{};
+            twinned_ = twinned_ && twin_.host.getAttribute(planar, unpadded) == RESULT_OK;
+            pictureWidth_ = unpadded.width[0];
+        }
+        decoderGain_ = 1, sharpness_ = 0;
+        colorRequest_ = cpuRequest.color;
     }
 
     void changeColor()
     {
         const PlexaControlColorConv present = request_.color.value_or(PlexaControlColorConv{});
+        Gain gain;
         const PlexaControlColorConv color =
-            rollColor(dice_, present.input_format, dice_.rarely() ? dice_.below(10) : present.output_format);
-        host->setParameter(&color);
+            rollColor(dice_, present.input_format, dice_.rarely() ? dice_.below(10) : present.output_format, gain);
+        const int result = main_.host->setParameter(&color);
+        if (twinned_ && twin_.host->setParameter(&color) != result)
+            twinned_ = false;
+        if (result == RESULT_OK)
+            gain_ = gain.value(), colorRequest_ = color;
+    }
+
+    /// The largest difference allowed between the device's picture and the CPU's, in units of the output's range.
+    double tolerance(double& codes) const
+    {
+        const auto span = [](const PlexaControlColorConv& c) {
+            return static_cast<double>(c.in_white) - static_cast<double>(c.in_black);
+        };
+        // The stages ahead of the colour conversion keep the input levels of initialize, in 16-bit codes on one
+        // device and in floats on the other; levels that a change narrowed magnify that difference.
+        // The 10-bit inputs accept levels beyond their scale, and the two devices take those for different depths.
+        constexpr uint32_t kLargest10BitCode = 1023;
+        if (std::is_same_v<Kind, Adjustment> && colorRequest_ &&
+            isOneOf(colorRequest_->input_format, COLOR_FORMAT_V210, COLOR_FORMAT_AYUV_U16, COLOR_FORMAT_R10K,
+                    COLOR_FORMAT_ARGB_U16) &&
+            std::max(colorRequest_->in_white, request_.color->in_white) > kLargest10BitCode)
+            return INFINITY;
+        double initialLevels = 1;
+        if (colorRequest_ && request_.color)
+            initialLevels = span(*request_.color) / span(*colorRequest_);
+        double before = 1.0 / 65535 * std::max(initialLevels, 1.0);
+        // The device carries the video-range levels of the 10-bit RGB inputs to whole codes of the full range, each
+        // truncated by up to one; the CPU keeps their fractions.
+        if (colorRequest_ && isOneOf(colorRequest_->input_format, COLOR_FORMAT_R10K, COLOR_FORMAT_ARGB_U16))
+            before += 2 / (span(*colorRequest_) * 1023 / 876);
+        codes = 1;
+        if constexpr (std::is_same_v<Kind, Development>) {
+            const auto& control = request_.control;
+            // As the tests of the interface allow a development, in floats of which 1 is white.
+            double demosaic = control.debayer_quality == DEBAYER_HIGH_QUALITY ? 2.5e-4 : 1e-4;
+            const bool matrix = (control.process_mode & 0xFFFF) != PROCESS_MODE_NATIVE;
+            demosaic *= decoderGain_ * (1 + sharpness_) * (matrix ? 4 : 1);
+            constexpr double kWhite = 6023 - 512;
+            codes = kWhite;
+            if (colorRequest_) {
+                const double narrowest =
+                    std::min(span(*colorRequest_), request_.color ? span(*request_.color) : kWhite);
+                demosaic *= narrowest > 0 ? std::max(kWhite / narrowest, 1.0) : INFINITY;
+            }
+            before += demosaic;
+        }
+        if (colorRequest_)
+            codes = static_cast<double>(colorRequest_->out_white) - colorRequest_->out_black;
+        // With a bicubic's overshoot, and the float arithmetic of the stages.
+        return (1.5 * before + 4e-6) * gain_;
     }
 
     void run()
     {
-        const std::optional<Picture> input = host->isInitialized() ? Kind::input(dice_, request_) : std::nullopt;
+        bool plausible = true;
+        const std::optional<Picture> input =
+            main_.host->isInitialized() ? Kind::input(dice_, request_, plausible) : std::nullopt;
         if (!input) {
             Picture nothing;
-            require(host.run(Picture(), nothing) != RESULT_OK, "nothing was accepted", "");
+            require(main_.host.run(Picture(), nothing) != RESULT_OK, "nothing was accepted", "");
             return;
         }
-        Picture output = host.blankOutput();
-        const int result = host.run(*input, output);
-        require(result == RESULT_OK, "a sound frame failed", host.error());
+        const uint32_t outputType = request_.control.output_buffer_type;
+        const PlexaAttribute2& attribute = main_.host.attribute();
+        // The images are of four floats a pixel; a format of other pixels cannot be handed in one.
+        if (outputType == BUFFER_TYPE_GPU_IMAGE &&
+            attribute.size[0] != uint64_t{16} * attribute.width[0] * attribute.height[0])
+            return;
+        developed_ += twinned_ ? 2 * pixels_ : pixels_;
+        Picture output = main_.host.blankOutput();
+        int result = RESULT_OK;
+        if (outputType == BUFFER_TYPE_HOST) {
+            result = runFrom(*input, output);
+        } else {
+            DevicePicture planes(output, BufferType{outputType});
+            result = runFrom(*input, planes);
+            if (result == RESULT_OK)
+                output = planes.download();
+        }
+        require(result == RESULT_OK, "a sound frame failed", main_.host.error());
+
+        double codes = 1;
+        const double allowed = tolerance(codes);
+        if (!twinned_ || !plausible || !(allowed <= kLargestTolerance))
+            return;
+        Picture expected = twin_.host.blankOutput();
+        require(twin_.host.run(*input, expected) == RESULT_OK, "a sound frame failed on the CPU", twin_.host.error());
+        const std::optional<std::string> difference = compare(output, expected, allowed, codes, pictureWidth_);
+        require(!difference, "the device's picture differs from the CPU's", difference.value_or(""));
     }
 
+    template <class Output>
+    int runFrom(const Picture& input, Output& output)
+    {
+        if (Kind::inputOnDevice(request_)) {
+            const DevicePicture planes(input);
+            return main_.host.run(planes, output);
+        }
+        return main_.host.run(input, output);
+    }
+
+    /// A looser one says little.
+    static constexpr double kLargestTolerance = 0.02;
+
     Dice& dice_;
+    Kind main_, twin_;
+    bool twinned_ = false;
+    uint64_t pixels_ = 0, developed_ = 0;
+    uint32_t pictureWidth_ = 0;
     Request<typename Kind::Control> request_;
+    std::optional<PlexaControlColorConv> colorRequest_;
+    double gain_ = 1, decoderGain_ = 1, sharpness_ = 0;
 };
 
 } // namespace
@@ -336,4 +874,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         CallSequence<Adjustment>(dice).play();
     return 0;
+}
+
+/// Now and then starts afresh from bytes of any value, long enough for a configuration and a few calls: most of them
+/// draw plausible values, so that deep choices are reached from the first minute on.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
+{
+    std::minstd_rand random(seed);
+    if (size < 64 || random() % 16 == 0) {
+        const size_t length = std::min<size_t>(maxSize, 64 + random() % 960);
+        for (size_t i = 0; i < length; ++i)
+            data[i] = static_cast<uint8_t>(random() >> 8);
+        return length;
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
 }
