@@ -114,7 +114,9 @@ inline PlexaControlColorConv plainColor(COLOR_FORMAT input, COLOR_FORMAT output)
         case COLOR_FORMAT_BGRA_U8: return 255;
         case COLOR_FORMAT_R210:
         case COLOR_FORMAT_V210:
-        case COLOR_FORMAT_R10K: return 1023;
+        case COLOR_FORMAT_AYUV_U16:
+        case COLOR_FORMAT_R10K:
+        case COLOR_FORMAT_ARGB_U16: return 1023;
         default: return 65535;
         }
     };
