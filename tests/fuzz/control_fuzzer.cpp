@@ -492,16 +492,6 @@ struct Adjustment {
     static Call rollOwnSetter(Dice&, double&, double&) { return nullptr; }
 };
 
-/// Refusals that are known and being mended elsewhere: a fit that covers no whole pixel, which a few configurations
-/// meet only late, and device buffers for pictures wider than 16384.
-bool isKnownRefusal(int result, const std::string& error, uint64_t width)
-{
-    if (result == RESULT_INVALID_PARAMETER && error.find("cover no whole pixel") != std::string::npos)
-        return true;
-    return result == RESULT_OPENCL_ALLOC_ERROR && width > 16384 && error.starts_with("BufferManager(") &&
-           error.find("Failed to clCreateBuffer(): -59") != std::string::npos;
-}
-
 /// Half floats, which the CPU has no type for.
 double fromHalf(uint16_t bits)
 {
@@ -698,15 +688,16 @@ private:
 
         const bool wasInitialized = main_.host->isInitialized();
         const int result = main_.host.initialize(request);
-        if (isKnownRefusal(result, main_.host.error(), std::max(attribute.width[0], Kind::inputSize(request).width)))
-            return;
-        // Buffers on a device need the device and the context of the caller's, which only initialize sees.
+        // Buffers on a device need the device and the context of the caller's, which only initialize sees, and sees
+        // before the last check of all: whether the picture covers a whole pixel.
         const bool lacksDevice =
             (request.control.output_buffer_type != BUFFER_TYPE_HOST || Kind::inputOnDevice(request)) &&
             (!request.control.opencl_context || request.control.device_mode != DEVICE_MODE_OPENCL);
-        require(wasInitialized                                            ? result != RESULT_OK
-                : queried == RESULT_OK && result == RESULT_INTERNAL_ERROR ? lacksDevice
-                                                                          : result == queried,
+        const bool coversNoPixel =
+            queried == RESULT_INVALID_PARAMETER && reason.find("cover no whole pixel") != std::string::npos;
+        require(wasInitialized                                                               ? result != RESULT_OK
+                : (queried == RESULT_OK || coversNoPixel) && result == RESULT_INTERNAL_ERROR ? lacksDevice
+                                                                                             : result == queried,
                 "initialize and getAttribute disagree", main_.host.error());
         require(result != RESULT_INTERNAL_ERROR || reason == main_.host.error() || lacksDevice, "internal error",
                 main_.host.error());
@@ -757,13 +748,6 @@ private:
         };
         // The stages ahead of the colour conversion keep the input levels of initialize, in 16-bit codes on one
         // device and in floats on the other; levels that a change narrowed magnify that difference.
-        // The 10-bit inputs accept levels beyond their scale, and the two devices take those for different depths.
-        constexpr uint32_t kLargest10BitCode = 1023;
-        if (std::is_same_v<Kind, Adjustment> && colorRequest_ &&
-            isOneOf(colorRequest_->input_format, COLOR_FORMAT_V210, COLOR_FORMAT_AYUV_U16, COLOR_FORMAT_R10K,
-                    COLOR_FORMAT_ARGB_U16) &&
-            std::max(colorRequest_->in_white, request_.color->in_white) > kLargest10BitCode)
-            return INFINITY;
         double initialLevels = 1;
         if (colorRequest_ && request_.color)
             initialLevels = span(*request_.color) / span(*colorRequest_);
