@@ -222,6 +222,17 @@ TEST(Setters, TenBitChromaCannotGrowToSixteen)
     EXPECT_EQ(wide->setParameter(&sixteenBits), 0);
 }
 
+TEST(Setters, TenBitInputKeepsTenBitLevels)
+{
+    AdjustRequest request = adjustRequest(32, 16, COLOR_FORMAT_AYUV_U16, COLOR_FORMAT_RGB_U16);
+    Adjuster host(request);
+    request.color->in_white = 1024;
+    EXPECT_EQ(host.outcome(host->setParameter(&*request.color)),
+              "-5 Invalid input black 0, input white 1024 for 10-bit input");
+    request.color->in_white = 1023;
+    EXPECT_EQ(host->setParameter(&*request.color), 0);
+}
+
 TEST(Setters, NeedTheirStage)
 {
     Developer host(decoderOutputRequest(BITSTREAM_YT41, {64, 64, 64, 64}));
