@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace talvo_plexa::test {
 namespace {
 
@@ -51,21 +53,37 @@ void expectSameAnswers(const Request<Control>& request, const char* outcome, Any
     EXPECT_EQ(started.outcome(started.initialize(request)), outcome);
 }
 
-/// `getAttribute` and `initialize` agree on each device, and what is set up gives the CPU's picture.
-template <class AnyHost, class Control, class Case, class Input>
-void expectDevicesAgree(const Case& c, const Request<Control>& request, const Input& input)
+/// `getAttribute` and `initialize` agree on each device, and what is set up gives the CPU's picture of each input.
+template <class AnyHost, class Control, class Case>
+void expectDevicesAgree(const Case& c, const Request<Control>& request, const std::vector<Picture>& inputs)
 {
-    AnyHost cpu;
+    AnyHost cpu, device;
     expectSameAnswers(request, "0", cpu);
-    const Picture expected = cpu.adjust(input);
-
-    AnyHost device;
     expectSameAnswers(request.onDevice(), c.deviceOutcome, device);
     if (!device->isInitialized())
         return;
-    const ClSpy spy;
-    EXPECT_LE(maxDifference<float>(device.adjust(input), expected), 1e-4);
-    EXPECT_GT(spy.launches(c.deviceKernel), 0u);
+    for (const Picture& input : inputs) {
+        const Picture expected = cpu.adjust(input);
+        const ClSpy spy;
+        EXPECT_LE(maxDifference<float>(device.adjust(input), expected), 1e-4);
+        EXPECT_GT(spy.launches(c.deviceKernel), 0u);
+    }
+}
+
+/// A flat picture, which shows a drift that noise hides, and a noisy one.
+std::vector<Picture> flatAndNoisy(uint32_t width, uint32_t height)
+{
+    std::vector<Picture> pictures(2, Picture(VideoFormat::RgbF32, width, height));
+    pictures[0].fill<float>([](auto...) { return 0.625; });
+    pictures[1].fillWithNoise<float>(-0.25, 1.25);
+    return pictures;
+}
+
+/// The same for a frame of the one type that can have any size.
+std::vector<Picture> flatAndNoisyFrames(uint32_t width, uint32_t height)
+{
+    return {Picture(encodeFlat(yt41(width, height), 1500, 2500, 3500).bytes),
+            Picture(encodeNoisy(yt41(width, height)).bytes)};
 }
 
 TEST(WidePictures, BothDevicesAnswerAlikeAndDevelopTheSamePicture)
@@ -77,13 +95,11 @@ TEST(WidePictures, BothDevicesAnswerAlikeAndDevelopTheSamePicture)
             DevelopRequest request = yt41Request(resizer.input_width, resizer.input_height, OUTPUT_REZ_FREE);
             request.resizer = resizer;
             request.color = cameraColor(COLOR_FORMAT_RGB_F32);
-            const EncodedFrame frame = encodeNoisy(yt41(resizer.input_width, resizer.input_height));
-            expectDevicesAgree<Developer>(c, request, Picture(frame.bytes));
+            expectDevicesAgree<Developer>(c, request, flatAndNoisyFrames(resizer.input_width, resizer.input_height));
         } else {
             AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
             request.resizer = resizer;
-            Picture input(VideoFormat::RgbF32, resizer.input_width, resizer.input_height);
-            expectDevicesAgree<Adjuster>(c, request, input.fillWithNoise<float>(-0.25, 1.25));
+            expectDevicesAgree<Adjuster>(c, request, flatAndNoisy(resizer.input_width, resizer.input_height));
         }
     }
 }
@@ -118,13 +134,12 @@ TEST(WidePictures, StripesTallerThanAnImageAreRefusedWhenAskedAbout)
             DevelopRequest request = yt41Request(96, 1300);
             request.control.process_mode = processMode;
             request.control.debayer_quality = c.quality;
-            expectDevicesAgree<Developer>(c, request, Picture(encodeNoisy(yt41(96, 1300)).bytes));
+            expectDevicesAgree<Developer>(c, request, flatAndNoisyFrames(96, 1300));
         } else {
             AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
             request.control.process_mode = processMode;
             request.resizer = PlexaControlResizer{41, 40001, 20, 20000};
-            Picture input(VideoFormat::RgbF32, 41, 40001);
-            expectDevicesAgree<Adjuster>(c, request, input.fillWithNoise<float>(-0.25, 1.25));
+            expectDevicesAgree<Adjuster>(c, request, flatAndNoisy(41, 40001));
         }
     }
 }
