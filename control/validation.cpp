@@ -27,12 +27,6 @@ bool fitsPlane(VideoFormat format, uint32_t width, uint64_t rows)
     return getPlaneBytes(format, width, rows, 0) <= UINT32_MAX;
 }
 
-bool isTenBitInput(VideoFormat format)
-{
-    using enum VideoFormat;
-    return format == V210 || format == Ayuv16 || format == R10k || format == Argb16;
-}
-
 bool isUsableSize(VideoFormat format, Size size)
 {
     return !size.empty() && fitsPlane(format, size.width, size.height);
@@ -230,9 +224,10 @@ int validateLevels(const PlexaParam& param, ErrorText& error)
         (input.white == input.black || (input.white < input.black && param.format.isLegacyFamily())))
         return error.fail(kRefused, "input white %d must be greater than input black %d", input.white, input.black);
 
-    // The 10-bit inputs take their levels in 10-bit codes. A larger white would be taken for the white of another
-    // depth, and the two devices would read their chroma at different depths.
-    if (!param.is_development && isTenBitInput(param.inputVideoFormat()) &&
+    // AYUV takes its levels in 10-bit codes, though its samples have 16 bits. A larger level would make luma and
+    // chroma disagree on the depth. The colour stage refuses a white above 1023 for v210 and R10K itself, and ARGB's
+    // levels may lie anywhere on its video scale.
+    if (!param.is_development && param.inputVideoFormat() == VideoFormat::Ayuv16 &&
         std::max(param.color_conv->in_black, param.color_conv->in_white) > kLargest10BitCode)
         return error.fail(kRefused, "Invalid input black %u, input white %u for 10-bit input",
                           param.color_conv->in_black, param.color_conv->in_white);

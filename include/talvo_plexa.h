@@ -460,8 +460,9 @@ struct PlexaControlColorConv {
     uint32_t input_format;  ///< A COLOR_FORMAT; colour adjustment only.
     uint32_t output_format; ///< A COLOR_FORMAT.
     /// The codes of 0.0 and 1.0 in the input, on the format's own scale (10 bits for V210, AYUV_U16, R10K and ARGB_U16,
-    /// where a level above 1023 is refused, else 16); float input ignores them. In development they apply to the
-    /// camera's samples, whose black is 512 and nominal white 4608. White must lie above black, here and in the output.
+    /// else 16); float input ignores them. R10K and ARGB_U16 take them on the video scale, where 64 and 940 mean the
+    /// codes 0 and 1023. V210, R10K and AYUV_U16 refuse a level above 1023. In development they apply to the camera's
+    /// samples, whose black is 512 and nominal white 4608. White must lie above black, here and in the output.
     uint32_t in_black;
     uint32_t in_white;
     /// The codes written for 0.0 and 1.0, within the range of the output format (255, 1023 or 65535); float output

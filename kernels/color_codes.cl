@@ -80,12 +80,11 @@ void conv_3_ushort4_16b_to_10b_msb(ushort4* codes)
 }
 
 /// The packed RGB inputs use the full 10-bit range, while callers state their levels in the video range, 64 to 940.
-Coding expand_video_levels(Coding coding)
+/// A level between two codes keeps its fraction.
+float to_full_range(int videoLevel)
 {
     const int videoBlack = 64, videoRange = 876;
-    coding.black = (coding.black - videoBlack) * MAX_10_BIT / videoRange;
-    coding.white = (coding.white - videoBlack) * MAX_10_BIT / videoRange;
-    return coding;
+    return (float)((videoLevel - videoBlack) * MAX_10_BIT) / (float)videoRange;
 }
 
 // YCbCr
@@ -113,13 +112,19 @@ void apply_coding_matrix(float4* fval, Coding coding)
     do_matrix33(fval, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
 }
 
+/// `neutral` is the code of zero chroma.
+void conv_3_ushort4_yuv_to_float4_around(float4* fval, ushort4 y, ushort4 u, ushort4 v, Coding coding, float neutral)
+{
+    const float range = get_uv_range(coding);
+    fval[YUV_Y] = conv_ushort4_to_float4(y, coding);
+    fval[YUV_U] = (convert_float4(u) - neutral) / range;
+    fval[YUV_V] = (convert_float4(v) - neutral) / range;
+    apply_coding_matrix(fval, coding);
+}
+
 void conv_3_ushort4_yuv_to_float4(float4* fval, ushort4 y, ushort4 u, ushort4 v, Coding coding)
 {
-    const float offset = get_uv_int_offset(coding.white), range = get_uv_range(coding);
-    fval[YUV_Y] = conv_ushort4_to_float4(y, coding);
-    fval[YUV_U] = (convert_float4(u) - offset) / range;
-    fval[YUV_V] = (convert_float4(v) - offset) / range;
-    apply_coding_matrix(fval, coding);
+    conv_3_ushort4_yuv_to_float4_around(fval, y, u, v, coding, get_uv_int_offset(coding.white));
 }
 
 /// Limits RGB to what the codes can express, so that an overbright channel does not tint the others. NaN counts as
@@ -195,7 +200,8 @@ uint4 swap_bytes(uint4 words)
 
 float4 conv_full_range_10_bits(uint4 words, uint lowestBit, Coding coding)
 {
-    return normalize_codes(convert_float4((words >> lowestBit) & MAX_10_BIT), expand_video_levels(coding));
+    const float black = to_full_range(coding.black), range = to_full_range(coding.white) - black;
+    return (convert_float4((words >> lowestBit) & MAX_10_BIT) - black) / range;
 }
 
 void conv_uint4_r10k_to_float4(float4* fval, uint4 bigEndian, Coding coding)

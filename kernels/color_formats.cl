@@ -104,7 +104,10 @@ void read_v210(float4* fval, __global const uint4* yuv, Span at, Coding coding)
 void read_ayuv16(float4* fval, __global const ushort4* ayuv, Span at, Coding coding)
 {
     const ushort16 samples = load_ushort16((__global const ushort*)(ayuv + at.id), at.count);
-    conv_3_ushort4_yuv_to_float4(fval, samples.s159d, samples.s26ae, samples.s37bf, widen_to_16_bits(coding));
+    // Its samples hold 10-bit codes in their upper bits, whatever the levels, so its chroma is neutral at code 512.
+    const float neutral = (MAX_10_BIT + 1) / 2 << SHIFT_10_TO_16_BIT;
+    conv_3_ushort4_yuv_to_float4_around(fval, samples.s159d, samples.s26ae, samples.s37bf, widen_to_16_bits(coding),
+                                        neutral);
 }
 
 void read_r10k(float4* fval, __global const uint* rgb, Span at, Coding coding)

@@ -44,4 +44,9 @@ YCbCrConverter::YCbCrConverter(const LineSide& side)
 {
 }
 
+AyuvInputConverter::AyuvInputConverter(const LineSide& side) : YCbCrConverter(side)
+{
+    chroma.black = (kMaxCode10 + 1) / 2;
+}
+
 } // namespace talvo_plexa

@@ -89,7 +89,11 @@ struct YCbCrConverter : PlanarConverter {
     }
 };
 
-using AyuvInputConverter = YCbCrConverter;
+/// Its samples hold 10-bit codes in their upper bits, whatever the levels, so its chroma is neutral at code 512.
+struct AyuvInputConverter : YCbCrConverter {
+    explicit AyuvInputConverter(const LineSide& side);
+};
+
 using V210Converter = YCbCrConverter;
 using Yuv422Converter = YCbCrConverter;
 using Yuv422SemiPlanarInputConverter = YCbCrConverter;

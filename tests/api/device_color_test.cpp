@@ -1,4 +1,5 @@
 // An OpenCL device against the CPU, and 4:2:2 output on both, wherever the caller keeps its pictures.
+#include "control/one_of.h"
 #include "tests/api/public_look.h"
 #include "tests/encoder/encoder.h"
 
@@ -78,6 +79,77 @@ TEST(OpenCLAdjustment, AgreesWithTheCpuWithinOneCode)
             const ClSpy spy;
             EXPECT_LE(maxCodeDifference(adjustIn(adjuster, placed, input), expected, width), 1.0);
             EXPECT_GE(spy.launches("kernel_color_conv"), 3u);
+        }
+    }
+}
+
+/// The largest magnitude of a float picture, and how far its samples spread in each plane.
+struct Extent {
+    double largest = 0, spread = 0;
+};
+
+Extent measure(const Picture& picture)
+{
+    Extent extent;
+    for (uint32_t p = 0; p < picture.planeCount(); ++p) {
+        const float first = picture.row<float>(p, 0)[0];
+        for (uint32_t y = 0; y < picture.height(p); ++y) {
+            for (uint32_t x = 0; x < picture.width(p); ++x) {
+                const float sample = picture.row<float>(p, y)[x];
+                extent.largest = std::max(extent.largest, double{std::abs(sample)});
+                extent.spread = std::max(extent.spread, double{std::abs(sample - first)});
+            }
+        }
+    }
+    return extent;
+}
+
+/// The same sample everywhere in each plane; for v210 and R10K the same code in every field of a word.
+Picture flatPicture(VideoFormat format, uint32_t width, uint32_t height)
+{
+    Picture picture(format, width, height);
+    if (format == VideoFormat::V210 || format == VideoFormat::R10k)
+        return picture.fill<uint32_t>([](auto...) { return 700u | 700u << 10 | 700u << 20; });
+    // Both chroma planes of the semi-planar format are its one plane of interleaved chroma.
+    const uint32_t lastChroma = format == VideoFormat::Yuv422U16SemiPlanar ? 0x81C0 : 0x6940;
+    return picture.fill<uint16_t>([&](uint32_t plane, auto...) {
+        return std::array{0x9A40u, 0x81C0u, lastChroma}[plane];
+    });
+}
+
+TEST(OpenCLAdjustment, GradingInputsAtAnyLevelsGiveTheCpusPicture)
+{
+    const COLOR_FORMAT inputs[] = {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_YUV422_U16_SEMIPLANAR,
+                                   COLOR_FORMAT_V210,    COLOR_FORMAT_AYUV_U16,   COLOR_FORMAT_R10K,
+                                   COLOR_FORMAT_ARGB_U16};
+    const std::pair<uint32_t, uint32_t> levels[] = {{0, 255},  {16, 235}, {0, 256},      {64, 940},
+                                                    {0, 1023}, {0, 1024}, {4096, 60160}, {0, 65535}};
+    constexpr uint32_t kWidth = 96, kHeight = 8;
+    for (const COLOR_FORMAT input : inputs) {
+        for (const auto& [black, white] : levels) {
+            SCOPED_TRACE(testing::Message() << "format " << input << ", levels " << black << " to " << white);
+            AdjustRequest request = adjustRequest(kWidth, kHeight, input, COLOR_FORMAT_RGB_F32);
+            request.color->in_black = black;
+            request.color->in_white = white;
+            Adjuster cpu, device;
+            const std::string answer = cpu.outcome(cpu.initialize(request));
+            ASSERT_EQ(device.outcome(device.initialize(request.onDevice())), answer);
+            // Only ARGB takes levels beyond ten bits, on its video scale.
+            const bool tenBits = isOneOf(input, COLOR_FORMAT_V210, COLOR_FORMAT_AYUV_U16, COLOR_FORMAT_R10K);
+            EXPECT_EQ(answer == "0", !tenBits || white <= 1023) << answer;
+            if (answer != "0")
+                continue;
+
+            const VideoFormat format = toVideoFormat(input);
+            for (const Picture& picture :
+                 {noisePicture(format, kWidth, kHeight), flatPicture(format, kWidth, kHeight)}) {
+                const Picture expected = cpu.adjust(picture);
+                const ClSpy spy;
+                const Picture developed = device.adjust(picture);
+                EXPECT_GE(spy.launches("kernel_color_conv"), 1u);
+                EXPECT_LE(maxDifference<float>(developed, expected), 1e-4 * measure(expected).largest);
+            }
+            EXPECT_EQ(measure(device.adjust(flatPicture(format, kWidth, kHeight))).spread, 0.0);
         }
     }
 }

@@ -126,11 +126,15 @@ TEST(Validation, ColorAdjustment)
          },
          "-5 Invalid output width 65536, output height 65536"},
         {[](auto& r) { r.color->out_white = 1024; }, "-5 Invalid output black 0, output white 1024 for v210 output"},
-        // The 10-bit inputs take 10-bit levels; the 16-bit white of the sound request is too large for them.
+        // AYUV, v210 and R10K take 10-bit levels; the 16-bit white of the sound request is too large for them.
         {[](auto& r) { r.color->input_format = COLOR_FORMAT_AYUV_U16; },
          "-5 Invalid input black 0, input white 65535 for 10-bit input"},
+        {[](auto& r) { r.color->input_format = COLOR_FORMAT_AYUV_U16, r.color->in_black = 1024; },
+         "-5 Invalid input black 1024, input white 65535 for 10-bit input"},
         {[](auto& r) { r.color->input_format = COLOR_FORMAT_R10K, r.color->in_black = 1024, r.color->in_white = 1025; },
-         "-5 Invalid input black 1024, input white 1025 for 10-bit input"},
+         "-5 Log2Linear: Invalid input white 1025 for input format"},
+        {[](auto& r) { r.color->input_format = COLOR_FORMAT_V210, r.color->in_white = 1024; },
+         "-5 Log2Linear: Invalid input white 1024 for input format"},
     };
     expectRefusals<Adjuster>(adjustRequest(96, 8, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_V210), cases);
 }

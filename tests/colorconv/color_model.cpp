@@ -75,7 +75,8 @@ struct Scale {
         } else if (isYCbCr(format)) {
             const double levelsMax = white <= 255 ? 255 : white <= 1023 ? 1023 : 65535;
             maxCode = format == V210 ? 1023 : levelsMax;
-            zero[1] = zero[2] = (levelsMax + 1) / 2;
+            // AYUV holds 10-bit codes whatever its levels.
+            zero[1] = zero[2] = format == Ayuv16 ? 512 : (levelsMax + 1) / 2;
             range[1] = range[2] = black != 0 ? white * 240 / 235 - black : white;
         }
     }
