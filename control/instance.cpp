@@ -39,8 +39,10 @@ int TalvoPlexaImpl::initialize(PlexaParam& param)
     if (!chain->colorOpt.build())
         return RESULT_OUT_OF_MEMORY;
     TALVO_PLEXA_CHECK(ChainBuilder(param, *chain, error_).build(clProfileStream_));
-    TALVO_PLEXA_CHECK(chain->toResult(chain->pipeline.initialize(param.device, param.opencl_context), error_));
+    // A picture that covers no pixel is refused where nothing else is, yet before the chain takes any memory.
+    TALVO_PLEXA_CHECK(chain->toResult(chain->pipeline.checkInitialize(param.device), error_));
     TALVO_PLEXA_CHECK(validatePictureCoverage(param, error_));
+    TALVO_PLEXA_CHECK(chain->toResult(chain->pipeline.initialize(param.device, param.opencl_context), error_));
     if (profileStream_)
         chain->pipeline.enableTiming();
 

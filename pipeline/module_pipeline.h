@@ -46,6 +46,8 @@ public:
     ModuleStatus prepare(MemorySize* memory, VideoBufferDesc* finalOutput);
     ModuleStatus getRequiredMemory(MemorySize* memory);
 
+    /// The faults that `initialize` finds before it acquires anything, which a dry run cannot see.
+    ModuleStatus checkInitialize(cl_device_id device);
     /// Without a `context`, a chain that needs one gets its own.
     ModuleStatus initialize(cl_device_id device, cl_context context);
 
@@ -95,6 +97,7 @@ private:
     ModuleStatus propagateDescriptors();
     ModuleStatus planBoundary(size_t boundary);
     bool uses(BufferType type) const;
+    bool usesOpenCL() const;
     ModuleStatus initializeOpenCL(cl_device_id device, cl_context context);
     ModuleStatus createContext(cl_context callerContext);
     ModuleStatus createQueues();

@@ -248,11 +248,19 @@ ModuleStatus ModulePipeline::getRequiredMemory(MemorySize* memory)
     return Ok;
 }
 
-ModuleStatus ModulePipeline::initialize(cl_device_id device, cl_context context)
+ModuleStatus ModulePipeline::checkInitialize(cl_device_id device)
 {
     if (settings_.metalMode)
         return metalNotSupported();
-    if (uses(BufferType::ClBuffer) || uses(BufferType::ClImage))
+    if (usesOpenCL() && !device)
+        return error_.fail(InvalidState, "gpu_device_id must be specified");
+    return Ok;
+}
+
+ModuleStatus ModulePipeline::initialize(cl_device_id device, cl_context context)
+{
+    TALVO_PLEXA_TRY(checkInitialize(device));
+    if (usesOpenCL())
         TALVO_PLEXA_TRY(initializeOpenCL(device, context));
 
     const WorkerCrew::Sharing oneCrewForAllStages;
@@ -274,10 +282,13 @@ bool ModulePipeline::uses(BufferType type) const
     });
 }
 
+bool ModulePipeline::usesOpenCL() const
+{
+    return uses(BufferType::ClBuffer) || uses(BufferType::ClImage);
+}
+
 ModuleStatus ModulePipeline::initializeOpenCL(cl_device_id device, cl_context context)
 {
-    if (!device)
-        return error_.fail(InvalidState, "gpu_device_id must be specified");
     if (!loadOpenCL())
         return error_.fail(ClError, "Failed to load OpenCL");
     clResource_.device = device;

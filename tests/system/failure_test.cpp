@@ -1,6 +1,7 @@
 // Whatever fails, and wherever: the right code, nothing left behind, and a handle that goes on working.
 // Memory that is left behind shows in the AddressSanitizer build.
 
+#include "control/size.h"
 #include "opencl/api.h"
 #include "pipeline/platform.h"
 #include "tests/support/process.h"
@@ -146,6 +147,41 @@ TEST(Shortage, OfMemoryGivesANullHandle)
     check(TalvoPlexa::create);
     check(TalvoPlexaInternal::create);
     check(ColorAdjustment::create);
+}
+
+/// A picture that covers no whole pixel of its output is refused before the chain takes memory or device objects for
+/// it, and with the answer of a dry run.
+TEST(Shortage, ThinPicturesAreRefusedBeforeAnythingIsTaken)
+{
+    const auto sliver = [](Size picture, Size output, uint32_t processMode, bool onDevice) {
+        AdjustRequest request =
+            adjustRequest(picture.width, picture.height, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
+        request.resizer->output_width = output.width;
+        request.resizer->output_height = output.height;
+        request.control.process_mode = processMode;
+        return onDevice ? request.onDevice() : request;
+    };
+    // Their chains would take gigabytes on the CPU and a hundred megabytes on the device: taller stripes take more.
+    const AdjustRequest requests[] = {
+        sliver({60000, 3}, {8000, 5000}, 0x5000000, false),
+        sliver({3, 16384}, {1, 4}, 0, true),
+        sliver({3, 16384}, {1, 4}, 0x4000000, true),
+    };
+    constexpr size_t kFewBytes = 64 << 20;
+    for (const AdjustRequest& request : requests) {
+        SCOPED_TRACE(testing::Message() << request.color->input_format << ", on device "
+                                        << request.control.device_mode);
+        Adjuster asked, started;
+        PlexaAttribute2 attribute{};
+        const std::string answer = asked.outcome(asked.getAttribute(request, attribute));
+        EXPECT_THAT(answer, testing::HasSubstr("cover no whole pixel"));
+
+        const size_t bytes = countRequestedBytes();
+        const ClSpy spy;
+        EXPECT_EQ(started.outcome(started.initialize(request)), answer);
+        EXPECT_LT(countRequestedBytes() - bytes, kFewBytes);
+        EXPECT_EQ(spy.calls(), spy.calls("clGetDeviceInfo"));
+    }
 }
 
 using FailingInitialisation = WithJob;

@@ -10,6 +10,8 @@ enum class Resource { Memory, Thread };
 
 /// How often any thread has asked for it so far.
 size_t countRequests(Resource resource);
+/// How many bytes of memory any thread has asked for so far, whether or not it got them.
+size_t countRequestedBytes();
 
 /// While it lives, one request of this thread fails, after `skipped` have been granted.
 class Shortage {
@@ -21,8 +23,8 @@ public:
 
     bool happened() const { return happened_; }
 
-    /// Counts a request, and answers whether it is to fail.
-    static bool refuses(Resource resource);
+    /// Counts a request of `bytes` of memory, or of a thread, and answers whether it is to fail.
+    static bool refuses(Resource resource, size_t bytes = 0);
 
 private:
     Resource resource_;
