@@ -1,10 +1,14 @@
 // Pictures wider than a device's images. The device packs only the columns that a resize reaches into an image, and
 // a resize that reaches more than the device's images hold is refused as soon as it is asked about.
+#include "control/size.h"
+#include "opencl/device.h"
 #include "tests/api/host.h"
 #include "tests/encoder/encoder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace talvo_plexa::test {
@@ -106,6 +110,8 @@ TEST(WidePictures, BothDevicesAnswerAlikeAndDevelopTheSamePicture)
 
 /// Stripes enlarged by the process mode can need images taller than the device takes: the packed image of a rescale,
 /// and the demosaic's own. They are refused when asked about, and the largest that fit develop the CPU's picture.
+/// Devices differ in the images they take, so each case is asked of the test device with its own limits, and with
+/// images faked to be half as high.
 TEST(WidePictures, StripesTallerThanAnImageAreRefusedWhenAskedAbout)
 {
     const struct TallCase {
@@ -113,33 +119,76 @@ TEST(WidePictures, StripesTallerThanAnImageAreRefusedWhenAskedAbout)
         uint32_t linesShift;
         uint32_t quality; ///< Of a development of a YT41 frame of 96 x 1300; else a tall rescale.
         const char* deviceKernel;
-        const char* deviceOutcome;
+        Size image;          ///< That the device needs.
+        const char* refusal; ///< Given the image's size and then the device's largest.
     } cases[] = {
-        {"rescale", 4, UINT32_MAX, kBicubic, "0"},
-        {"rescale", 5, UINT32_MAX, kBicubic,
-         "-5 BufferManager(3): An OpenCL image of 41 x 24594 is larger than the device's 16384 x 16384"},
-        {"standard demosaic", 6, DEBAYER_STANDARD_QUALITY, "DBRaw_KB7_RB_Kernel", "0"},
-        {"standard demosaic", 7, DEBAYER_STANDARD_QUALITY, "DBRaw_KB7_RB_Kernel",
-         "-5 GpuFullDebayer: Stripes of 32768 rows need an OpenCL image of 48 x 16388, larger than the device's 16384 "
-         "x 16384"},
-        {"high-quality demosaic", 5, DEBAYER_HIGH_QUALITY, "DBRaw_KB7_HQ_Output_Kernel", "0"},
-        {"high-quality demosaic", 6, DEBAYER_HIGH_QUALITY, "DBRaw_KB7_HQ_Output_Kernel",
-         "-5 GpuFullDebayer: Stripes of 16384 rows need an OpenCL image of 96 x 16392, larger than the device's 16384 "
-         "x 16384"},
+        {"rescale",
+         4,
+         UINT32_MAX,
+         kBicubic,
+         {41, 12306},
+         "-5 BufferManager(3): An OpenCL image of %u x %u is larger than the device's %u x %u"},
+        {"rescale",
+         5,
+         UINT32_MAX,
+         kBicubic,
+         {41, 24594},
+         "-5 BufferManager(3): An OpenCL image of %u x %u is larger than the device's %u x %u"},
+        {"standard demosaic",
+         6,
+         DEBAYER_STANDARD_QUALITY,
+         "DBRaw_KB7_RB_Kernel",
+         {48, 8196},
+         "-5 GpuFullDebayer: Stripes of 16384 rows need an OpenCL image of %u x %u, larger than the device's %u x %u"},
+        {"standard demosaic",
+         7,
+         DEBAYER_STANDARD_QUALITY,
+         "DBRaw_KB7_RB_Kernel",
+         {48, 16388},
+         "-5 GpuFullDebayer: Stripes of 32768 rows need an OpenCL image of %u x %u, larger than the device's %u x %u"},
+        {"high-quality demosaic",
+         5,
+         DEBAYER_HIGH_QUALITY,
+         "DBRaw_KB7_HQ_Output_Kernel",
+         {96, 8200},
+         "-5 GpuFullDebayer: Stripes of 8192 rows need an OpenCL image of %u x %u, larger than the device's %u x %u"},
+        {"high-quality demosaic",
+         6,
+         DEBAYER_HIGH_QUALITY,
+         "DBRaw_KB7_HQ_Output_Kernel",
+         {96, 16392},
+         "-5 GpuFullDebayer: Stripes of 16384 rows need an OpenCL image of %u x %u, larger than the device's %u x %u"},
     };
-    for (const TallCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << " with stripes shifted by " << c.linesShift);
-        const uint32_t processMode = PROCESS_MODE_NATIVE | c.linesShift << 24;
-        if (c.quality != UINT32_MAX) {
-            DevelopRequest request = yt41Request(96, 1300);
-            request.control.process_mode = processMode;
-            request.control.debayer_quality = c.quality;
-            expectDevicesAgree<Developer>(c, request, flatAndNoisyFrames(96, 1300));
-        } else {
-            AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
-            request.control.process_mode = processMode;
-            request.resizer = PlexaControlResizer{41, 40001, 20, 20000};
-            expectDevicesAgree<Adjuster>(c, request, flatAndNoisy(41, 40001));
+    size_t width = 0, height = 0;
+    ASSERT_EQ(getDeviceInfo(testDevice().device, CL_DEVICE_IMAGE2D_MAX_WIDTH, width) |
+                  getDeviceInfo(testDevice().device, CL_DEVICE_IMAGE2D_MAX_HEIGHT, height),
+              CL_SUCCESS);
+    const Size own{static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    for (const uint32_t largestHeight : {own.height, own.height / 2}) {
+        std::optional<FakeDeviceInfo> faked;
+        if (largestHeight != own.height)
+            faked.emplace(CL_DEVICE_IMAGE2D_MAX_HEIGHT, cl_ulong{largestHeight});
+        for (const TallCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " with stripes shifted by " << c.linesShift
+                                            << " on a device of images up to " << own.width << " x " << largestHeight);
+            char refusal[160];
+            std::snprintf(refusal, sizeof refusal, c.refusal, c.image.width, c.image.height, own.width, largestHeight);
+            const struct {
+                const char *deviceKernel, *deviceOutcome;
+            } expected{c.deviceKernel, Size{own.width, largestHeight}.covers(c.image) ? "0" : refusal};
+
+            const uint32_t processMode = PROCESS_MODE_NATIVE | c.linesShift << 24;
+            if (c.quality != UINT32_MAX) {
+                DevelopRequest request = yt41Request(96, 1300);
+                request.control.process_mode = processMode;
+                request.control.debayer_quality = c.quality;
+                expectDevicesAgree<Developer>(expected, request, flatAndNoisyFrames(96, 1300));
+            } else {
+                AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
+                request.control.process_mode = processMode;
+                request.resizer = PlexaControlResizer{41, 40001, 20, 20000};
+                expectDevicesAgree<Adjuster>(expected, request, flatAndNoisy(41, 40001));
+            }
         }
     }
 }
