@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,9 @@ constexpr uint64_t kMostPixels = 3 << 20;
 constexpr uint32_t kCurveSize = 65536, kLargestCube = 66;
 
 const bool kMayUseDevice = std::getenv("FUZZ_ON_DEVICE");
+/// Set to have every run described on the standard error stream: whether the device's picture was compared with the
+/// CPU's, and if not, why.
+const bool kReportsRuns = std::getenv("FUZZ_REPORT");
 
 /// Mostly plausible values, so that runs get past validation, and now and then any at all. Every one comes from the
 /// fuzzer's bytes, so that a change to a byte changes one choice and a longer input steers a longer sequence. Past the
@@ -107,8 +111,9 @@ float* roughTable(size_t floats)
     return values.data() + values.size() - std::min(floats, values.size());
 }
 
-/// The steepest slope of the smooth tables, over their entries spread from 0 to 1.
-constexpr double kSmoothSlope = 1.4;
+/// The steepest slope of the smooth tables, over their entries spread from 0 to 1, and of the smooth cubes, as the
+/// largest sum of one output's slopes over the three inputs.
+constexpr double kSmoothSlope = 1.4, kCubeSlope = 1.5;
 
 /// A gentle rising curve, or for a luminance table a gentle gain.
 float* smoothCurve(bool gains)
@@ -149,27 +154,69 @@ float* smoothCube(uint32_t size)
     return cube.data();
 }
 
-PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outputFormat, Gain& gain)
+/// The largest code of a colour format's scale.
+uint32_t largestCode(uint32_t format)
+{
+    switch (format) {
+    case COLOR_FORMAT_RGBA_U8:
+    case COLOR_FORMAT_BGRA_U8: return 255;
+    case COLOR_FORMAT_R210:
+    case COLOR_FORMAT_V210:
+    case COLOR_FORMAT_AYUV_U16:
+    case COLOR_FORMAT_R10K:
+    case COLOR_FORMAT_ARGB_U16: return 1023;
+    default: return 65535;
+    }
+}
+
+struct Levels {
+    uint32_t black, white;
+};
+
+/// Black and white on a scale whose largest code is `largest`: the ranges that pictures come in, or any.
+Levels rollLevels(Dice& dice, uint32_t largest)
+{
+    constexpr Levels kRanges[] = {{0, 65535}, {4096, 60160}, {0, 1023}, {64, 940}, {4, 1019},
+                                  {0, 1024},  {0, 255},      {16, 235}, {0, 256}};
+    const uint32_t choice = dice.below(std::size(kRanges) + 2);
+    if (choice >= std::size(kRanges))
+        return {dice.number(0, 100), dice.number(0, std::min(largest, 1200u))};
+    // The scale's own range, in place of those beyond it.
+    return kRanges[choice].white <= largest ? kRanges[choice] : Levels{0, largest};
+}
+
+/// The camera's samples, whose black is 512 and nominal white 4608, and the range that their code has.
+Levels rollCameraLevels(Dice& dice)
+{
+    constexpr Levels kRanges[] = {{512, 4608}, {512, 6023}, {0, 4096}, {600, 4000}, {256, 16383}, {0, 65535}};
+    const uint32_t choice = dice.below(std::size(kRanges) + 1);
+    return choice < std::size(kRanges) ? kRanges[choice] : Levels{dice.number(0, 100), dice.number(0, 1200)};
+}
+
+/// A colour chain of up to three stages. `development` puts the input levels on the camera's scale. Now and then a
+/// chain has tables that are no smooth functions, or values of any kind, and then no bound on its gain is known.
+PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outputFormat, bool development, Gain& gain)
 {
     const uint32_t wildBefore = dice.wildDraws();
     PlexaControlColorConv c = plainColor(COLOR_FORMAT{inputFormat}, COLOR_FORMAT{outputFormat});
     if (dice.flag()) {
-        c.in_black = dice.number(0, 100), c.in_white = dice.number(0, 1200);
-        c.out_black = dice.number(0, 100), c.out_white = dice.number(0, 1100);
+        const Levels in = development ? rollCameraLevels(dice) : rollLevels(dice, largestCode(inputFormat));
+        const Levels out = rollLevels(dice, largestCode(outputFormat));
+        c.in_black = in.black, c.in_white = in.white, c.out_black = out.black, c.out_white = out.white;
     }
+    const bool rough = dice.below(8) == 0;
+    // Mostly spanning the normalised range, where the gains below hold; now and then narrower.
     const auto range = [&](bool& enable, float& low, float& high) {
-        enable = true, low = dice.real(-0.1f), high = dice.real(2.0f);
+        enable = true, low = dice.real(-0.1f), high = dice.flag() || dice.flag() ? 1 + dice.real(1) : dice.real(2);
         return high > low ? 1 / (double{high} - low) : INFINITY;
     };
     const auto curve = [&](bool gains) {
-        switch (dice.below(8)) {
-        case 0: gain.unbound(); return roughTable(kCurveSize);
-        case 1: return dice.rarely() ? nullptr : smoothCurve(gains);
-        default: return smoothCurve(gains);
-        }
+        if (rough && dice.flag())
+            return gain.unbound(), roughTable(kCurveSize);
+        return dice.rarely() ? nullptr : smoothCurve(gains);
     };
     const auto cube = [&](uint32_t size) {
-        if (size > kLargestCube + 1 || dice.below(4) == 0)
+        if (size > kLargestCube + 1 || (rough && dice.flag()))
             return gain.unbound(), roughTable(4 * size_t{size} * size * size);
         return smoothCube(size);
     };
@@ -179,7 +226,7 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
     // A luminance gain multiplies values that the levels may have taken up to about 4.
 #define LUMA(s) gain.scale(1.2 + 4 * 0.4 * range(c.s##_enable, c.s##_in_min, c.s##_in_max)), c.s##_table = curve(true)
 #define CUBE(s)                                                                                                        \
-    gain.scale(3 * kSmoothSlope * range(c.s##_enable, c.s##_in_min, c.s##_in_max)),                                    \
+    gain.scale(kCubeSlope* range(c.s##_enable, c.s##_in_min, c.s##_in_max)),                                           \
         c.s##_size = dice.number(1, kLargestCube + 1), c.s##_table = cube(c.s##_size)
     for (uint32_t stages = dice.below(4); stages > 0; --stages) {
         switch (dice.below(14)) {
@@ -199,9 +246,14 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
             gain.scale(std::max({std::fabs(c.wb_gain_r), std::fabs(c.wb_gain_g), std::fabs(c.wb_gain_b)}));
             break;
         case 12: {
+            // Near the identity, or any mix.
             c.ict_matrix33_enable = true;
-            for (float& term : c.ict_matrix33)
-                term = dice.real(1);
+            const bool mix = dice.flag();
+            for (int i = 0; i < 9; ++i) {
+                const bool diagonal = i % 4 == 0;
+                const float term = mix ? dice.real(1) : dice.real(diagonal ? 1.25f : 0.25f);
+                c.ict_matrix33[i] = !diagonal && dice.flag() ? -term : term;
+            }
             double rows = 0;
             for (int row = 0; row < 3; ++row)
                 rows =
@@ -211,17 +263,28 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
             break;
         }
         default: {
+            // Slopes, powers and saturation about 1, or any of the range.
             c.asccdl_enable = true;
-            for (float* value : {&c.asccdl_norm, &c.slope_r, &c.slope_g, &c.slope_b, &c.offset_r, &c.offset_g,
-                                 &c.offset_b, &c.power_r, &c.power_g, &c.power_b, &c.sat})
-                *value = dice.real(2);
-            // A power below 1 is steep near black, without bound.
+            const bool mild = dice.below(4) != 0;
+            const auto about = [&](float low, float spread) { return mild ? low + dice.real(spread) : dice.real(2); };
+            c.asccdl_norm = about(0.75f, 0.5f);
+            for (float* value : {&c.slope_r, &c.slope_g, &c.slope_b})
+                *value = about(0.75f, 0.5f);
+            for (float* value : {&c.power_r, &c.power_g, &c.power_b})
+                *value = about(1, 0.25f);
+            for (float* value : {&c.offset_r, &c.offset_g, &c.offset_b})
+                *value = about(-0.05f, 0.1f);
+            c.sat = about(0.5f, 0.75f);
+            // A power below 1 is steep near black, without bound. Saturation about the luminance, whose weights add up
+            // to 1, magnifies by 2 sat - 1 where that is more than 1.
             const double slope = std::max({c.slope_r, c.slope_g, c.slope_b}),
-                         power = std::max({c.power_r, c.power_g, c.power_b});
+                         power = std::max({c.power_r, c.power_g, c.power_b}),
+                         offset = std::max({c.offset_r, c.offset_g, c.offset_b});
             if (std::min({c.power_r, c.power_g, c.power_b}) < 1 || c.asccdl_norm < 0.5f)
                 gain.unbound();
             else
-                gain.scale(slope * power * std::pow(4 * slope + 2, power - 1) * (1 + 2 * c.sat));
+                gain.scale(slope * power * std::pow(std::max(4 * slope / c.asccdl_norm + offset, 1.0), power - 1) *
+                           std::max(2.0 * c.sat - 1, 1.0));
         }
         }
     }
@@ -237,7 +300,14 @@ uint32_t rollProcessMode(Dice& dice)
 {
     const uint32_t matrix = dice.oneOf(
         {255, 255, 17, 17, 17, 1, 1, 254, 0, PROCESS_MODE_DECODER_OUTPUT, PROCESS_MODE_DECODER_OUTPUT_SHORT});
-    return dice.flag() ? matrix | dice.below(1 << 10) << 16 : matrix;
+    if (!dice.flag())
+        return matrix;
+    // Bits 16 to 25: the device's demosaic, switches and the stripe height. The simple demosaics (2 to 5, or none at
+    // all) make pictures of their own, which are not compared with the CPU's: a few of them do.
+    uint32_t switches = dice.below(1 << 10);
+    if ((switches & 7) >= 2 && dice.below(4) != 0)
+        switches &= ~6u;
+    return matrix | switches << 16;
 }
 
 /// Full size often, since it is what the demosaics make.
@@ -283,8 +353,10 @@ Request<Control> completeRequest(Dice& dice, const Control& control, Gain& gain)
                            dice.number(0, 6),   dice.number(0, 5),   dice.number(0, 5),   dice.number(0, 3),
                            dice.number(0, 3),   dice.number(0, 9),   dice.real(1),        dice.real(1)};
     }
-    if (!dice.rarely())
-        request.color = rollColor(dice, dice.oneOf({0, 1, 8, 9, 10, 11, 12, 13}), dice.number(0, 9), gain);
+    if (!dice.rarely()) {
+        request.color = rollColor(dice, dice.oneOf({0, 1, 8, 9, 10, 11, 12, 13}), dice.number(0, 9),
+                                  std::is_same_v<Control, PlexaControlEx3>, gain);
+    }
     return request;
 }
 
@@ -319,13 +391,32 @@ struct LegacyClip {
 constexpr LegacyClip kLegacyClips[] = {{BITSTREAM_KB7_RAW, k2KSize, KB7RAW_BITSTREAM_2K},
                                        {BITSTREAM_KA9, kKa9Size, KA9RAW_BITSTREAM}};
 
+/// Where a handle stands after its setters, as a fresh one can be brought there: a request that says in controls what
+/// the setters did, and the calls, in their order, that say the rest. Unknown where the calls cannot tell.
+template <class Request, class Call>
+struct Settled {
+    enum Slot { kColor, kBalance, kGains, kSharpness };
+
+    Request request;
+    std::map<Slot, Call> calls;
+    bool unknown = false;
+};
+
+/// A setter, and how its effect is settled once it has succeeded.
+template <class Request, class Call>
+struct Setter {
+    Call call;
+    std::function<void(Settled<Request, Call>&)> settle;
+};
+
 /// What differs between the two handles: their requests, their input, and the setters that only one has.
 struct Development {
     using Control = PlexaControlEx3;
     using Call = std::function<int(Developer&)>;
+    using Settled = test::Settled<DevelopRequest, Call>;
     Developer host;
 
-    static DevelopRequest roll(Dice& dice, Gain& gain)
+    static DevelopRequest roll(Dice& dice, Gain& gain, bool&)
     {
         Control c{};
         const uint32_t clip = dice.below(16);
@@ -349,8 +440,15 @@ struct Development {
         DevelopRequest request = completeRequest(dice, c, gain);
         if (clip >= 12 && clip < 15) {
             request.control.output_resolution = rollLegacyResolution(dice);
-            if (dice.flag())
+            if (dice.flag()) {
                 request.control.process_mode |= PROCESS_MODE_FIXED_RATIO_RESIZER;
+                // Often to the rasters that the fixed-ratio filters resample to, of a 2K frame.
+                if (dice.flag()) {
+                    request.control.output_resolution =
+                        dice.oneOf({OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_HD_DSQ130, OUTPUT_REZ_HD_DSQ200, OUTPUT_REZ_HD,
+                                    OUTPUT_REZ_2K});
+                }
+            }
         }
         if (dice.flag())
             request.color.reset();
@@ -370,7 +468,8 @@ struct Development {
     }
 
     /// Empty when the encoder cannot make a frame for the request. Each kind of frame shows where its pixels went.
-    static std::optional<Picture> input(Dice& dice, const DevelopRequest& request, bool&)
+    /// A frame's matrix of any terms is not plausible.
+    static std::optional<Picture> input(Dice& dice, const DevelopRequest& request, bool& plausible)
     {
         const ImageSizeInfo& size = request.control.image_size;
         const uint32_t kind = dice.below(4), seed = dice.below(60000);
@@ -381,7 +480,9 @@ struct Development {
         if (request.control.bitstream_group != BITSTREAM_YT41 || size.height % 2 != 0)
             return std::nullopt;
         FrameFormat format = yt41(size.width, size.height, 1 + dice.flag());
+        const uint32_t wildBefore = dice.wildDraws();
         format.matrixTerms[dice.below(6)] = static_cast<int16_t>(dice.number(0, 200));
+        plausible = dice.wildDraws() == wildBefore;
         const EncodedFrame frame = encodeKind(format, kind, seed);
         // The headers alone are more than a tiny picture's frame may be.
         return frame.bytes.size() <= 4 * inputPixels(request) ? std::optional(Picture(frame.bytes)) : std::nullopt;
@@ -390,65 +491,134 @@ struct Development {
     /// The input is made for the host, and copied to the device only when the request asks for it.
     static bool inputOnDevice(const DevelopRequest&) { return false; }
 
-    static Call rollOwnSetter(Dice& dice, double& decoderGain, double& sharpness)
+    /// How much the camera matrix magnifies a difference in what the demosaic made: the largest sum of a row's
+    /// magnitudes, times that of the frame's own matrix, whose terms the encoder puts up to 0.2 off the identity. A
+    /// colour optimisation, or a white balance that no control says, may magnify by 4.
+    static double matrixGain(const Settled& settled)
+    {
+        constexpr double kFrameMatrix = 1.2, kUnknown = 4;
+        const PlexaControlEx3& c = settled.request.control;
+        const auto group = BITSTREAM_GROUP{c.bitstream_group};
+        ColorOptLut3dInfo cube{};
+        if (settled.unknown || settled.calls.contains(Settled::kBalance) ||
+            getTalvoPlexaColorOptLut3dEx(COLOR_DATA_GUARD, c.process_mode, group, &cube) == RESULT_OK)
+            return kUnknown * kFrameMatrix;
+        float m[9];
+        // Else the camera's own colours.
+        if (getTalvoPlexaGamutMatrixEx(COLOR_DATA_GUARD, c.process_mode, group,
+                                       WHITE_BALANCE_MODE{c.white_balance_mode}, c.kelvin, c.kelvin, c.wl_kelvin,
+                                       c.wl_weight, 0, 0, nullptr, m) != RESULT_OK)
+            return kFrameMatrix;
+        double rows = 0;
+        for (int row = 0; row < 3; ++row)
+            rows =
+                std::max(rows, double{std::fabs(m[3 * row])} + std::fabs(m[3 * row + 1]) + std::fabs(m[3 * row + 2]));
+        return rows * kFrameMatrix;
+    }
+
+    /// The device's simple demosaics, which are not compared with the CPU's.
+    static bool demosaicsSimply(const DevelopRequest& request)
+    {
+        const uint32_t mode = request.control.process_mode;
+        return (mode & 0xFFFF) != PROCESS_MODE_DECODER_OUTPUT_SHORT && (mode >> 16 & 7) >= 2;
+    }
+
+    static Setter<DevelopRequest, Call> rollOwnSetter(Dice& dice, double& decoderGain, double& sharpness)
     {
         const auto mode = [&] { return WHITE_BALANCE_MODE{dice.number(0, 3)}; };
         const auto kelvin = [&] { return dice.number(0, 20000); };
-        const auto tint = [&] { return static_cast<int>(dice.number(0, 200) - 100); };
+        const auto tint = [&] { return dice.flag() ? 0 : static_cast<int>(dice.number(0, 200) - 100); };
         switch (dice.below(5)) {
         case 0: {
             const uint32_t k = kelvin();
             const WHITE_BALANCE_MODE m = mode();
-            return [=](Developer& handle) { return handle->setKelvin(k, m); };
+            return {[=](Developer& handle) { return handle->setKelvin(k, m); },
+                    [=](Settled& settled) { settleBalance(settled, k, m, 0, 1.0f); }};
         }
         case 1: {
-            const uint32_t base = kelvin(), target = kelvin();
+            const uint32_t base = kelvin(), target = dice.flag() ? base : kelvin();
             const int baseTint = tint(), targetTint = tint();
             const WHITE_BALANCE_MODE m = mode();
             const uint32_t wl = kelvin();
             const float weight = dice.real(1);
-            return [=](Developer& handle) {
+            const Call call = [=](Developer& handle) {
                 return handle->setWhiteBalance(base, target, baseTint, targetTint, m, wl, weight);
             };
+            return {call, [=](Settled& settled) {
+                        if (base == target && baseTint == 0 && targetTint == 0) {
+                            settleBalance(settled, base, m, wl, weight);
+                        } else {
+                            settled.calls[Settled::kBalance] = call;
+                            forgetGains(settled);
+                        }
+                    }};
         }
         case 2: {
             const bool valid = dice.flag();
             const float r = dice.real(4), g = dice.real(4), b = dice.real(4);
             decoderGain =
                 std::max(decoderGain, valid ? double{std::max({std::fabs(r), std::fabs(g), std::fabs(b)})} : 1.0);
-            return [=](Developer& handle) { return handle->setWhiteBalanceGain(valid, r, g, b); };
+            const Call call = [=](Developer& handle) { return handle->setWhiteBalanceGain(valid, r, g, b); };
+            return {call, [=](Settled& settled) { settled.calls[Settled::kGains] = call; }};
         }
         case 3: {
             const int strength = static_cast<int>(dice.number(0, 800) - 300);
             sharpness = std::max(sharpness, std::fabs(strength) / 100.0);
-            return [=](Developer& handle) { return handle->setSharpness(strength); };
+            const Call call = [=](Developer& handle) { return handle->setSharpness(strength); };
+            return {call, [=](Settled& settled) { settled.calls[Settled::kSharpness] = call; }};
         }
         default: {
+            // The matrix choice and the pixel kernel change; the other switches keep what they were at initialize.
+            constexpr uint32_t kChanged = 0xFFFF | PROCESS_MODE_NO_PIXEL_KERNEL;
             const uint32_t processMode = rollProcessMode(dice);
-            return [=](Developer& handle) { return handle->setProcessMode(processMode); };
+            return {[=](Developer& handle) { return handle->setProcessMode(processMode); },
+                    [=](Settled& settled) {
+                        uint32_t& held = settled.request.control.process_mode;
+                        held = (held & ~kChanged) | (processMode & kChanged);
+                    }};
         }
         }
+    }
+
+private:
+    /// A white balance that a control can say.
+    static void settleBalance(Settled& settled, uint32_t kelvin, uint32_t mode, uint32_t wlKelvin, float wlWeight)
+    {
+        PlexaControlEx3& c = settled.request.control;
+        c.kelvin = kelvin, c.white_balance_mode = mode, c.wl_kelvin = wlKelvin, c.wl_weight = wlWeight;
+        settled.calls.erase(Settled::kBalance);
+        forgetGains(settled);
+    }
+
+    /// Gains hold until the white balance changes, and a call of the same balance changes nothing.
+    static void forgetGains(Settled& settled)
+    {
+        if (settled.calls.contains(Settled::kGains))
+            settled.unknown = true;
     }
 };
 
 struct Adjustment {
     using Control = ColorAdjControl2;
     using Call = std::function<int(Adjuster&)>;
+    using Settled = test::Settled<AdjustRequest, Call>;
     Adjuster host;
 
-    static AdjustRequest roll(Dice& dice, Gain& gain)
+    static AdjustRequest roll(Dice& dice, Gain& gain, bool& large)
     {
-        AdjustRequest request = completeRequest(
-            dice,
-            Control{.input_resolution = dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_QK,
-                                                    OUTPUT_REZ_2K, OUTPUT_REZ_QFHD, OUTPUT_REZ_4K})},
-            gain);
-        // The fixed-ratio resizers take a raster to one of these.
+        AdjustRequest request =
+            completeRequest(dice,
+                            Control{.input_resolution = dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FREE,
+                                                                    OUTPUT_REZ_FREE, OUTPUT_REZ_QK, OUTPUT_REZ_QK,
+                                                                    OUTPUT_REZ_2K, OUTPUT_REZ_QFHD, OUTPUT_REZ_4K})},
+                            gain);
+        // The fixed-ratio resizers take a raster to one of these; the CPU can afford the twin of those from 2K.
         if (request.control.input_resolution != OUTPUT_REZ_FREE && dice.flag()) {
             request.control.output_resolution =
-                dice.oneOf({OUTPUT_REZ_HD, OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_2K, OUTPUT_REZ_QFHD});
+                dice.oneOf({OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_HD, OUTPUT_REZ_2K, OUTPUT_REZ_QFHD});
             request.control.process_mode |= PROCESS_MODE_FIXED_RATIO_RESIZER;
             request.resizer.reset();
+            large = true;
         }
         return request;
     }
@@ -477,9 +647,20 @@ struct Adjustment {
         if (noise && format == VideoFormat::RgbF32) {
             picture.fillWithNoise<float>(-0.2, 1.5, seed);
         } else {
+            // Codes about the levels, where the formats keep one in a 16-bit word (AYUV in its upper 10 bits), or any
+            // bits.
+            const auto [black, white] = Levels{request.color->in_black, request.color->in_white};
+            const uint32_t shift = format == VideoFormat::Ayuv16 ? 6 : 0;
+            const bool aboutLevels = isOneOf(request.color->input_format, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_YUV422_U16,
+                                             COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_AYUV_U16) &&
+                                     white > black && dice.flag();
+            const uint32_t low = black - std::min(black, (white - black) / 8), count = (white - black) * 5 / 4 + 1;
             uint32_t state = seed;
-            picture.fill<uint16_t>(
-                [&](uint32_t, uint32_t, uint32_t) { return (state = state * 1664525 + 1013904223) >> 16; });
+            picture.fill<uint16_t>([&](uint32_t, uint32_t, uint32_t) {
+                const uint32_t bits = (state = state * 1664525 + 1013904223) >> 16;
+                return static_cast<uint16_t>(aboutLevels ? std::min(low + bits % count, 65535u >> shift) << shift
+                                                         : bits);
+            });
         }
         return picture;
     }
@@ -489,7 +670,8 @@ struct Adjustment {
         return request.control.input_buffer_type == BUFFER_TYPE_GPU_BUFFER;
     }
 
-    static Call rollOwnSetter(Dice&, double&, double&) { return nullptr; }
+    static Setter<AdjustRequest, Call> rollOwnSetter(Dice&, double&, double&) { return {}; }
+    static bool demosaicsSimply(const AdjustRequest&) { return false; }
 };
 
 /// Half floats, which the CPU has no type for.
@@ -560,7 +742,8 @@ std::optional<std::string> compare(const Picture& device, const Picture& cpu, do
         case Samples::Half:
             for (size_t i = 0; i < a.size() / 2 && !difference; ++i) {
                 const double u = fromHalf(at(uint16_t{}, i, a)), v = fromHalf(at(uint16_t{}, i, b));
-                difference = check(u, v, tolerance + std::ldexp(std::fabs(v), -10) + 1e-7, i);
+                // The CPU writes magnitudes below the smallest normal half as 0, and a device may keep them.
+                difference = check(u, v, tolerance + std::ldexp(std::fabs(v), -10) + std::ldexp(1.0, -14), i);
             }
             break;
         case Samples::U16:
@@ -595,6 +778,7 @@ class CallSequence {
 public:
     using Host = decltype(Kind::host);
     using Call = typename Kind::Call;
+    using Settled = typename Kind::Settled;
 
     explicit CallSequence(Dice& dice) : dice_(dice) {}
 
@@ -610,18 +794,27 @@ public:
             case 1: apply([](Host& host) { return host->deinitialize(), RESULT_OK; }); break;
             case 2: {
                 const auto origin = ORIGIN{dice_.number(0, 3)};
-                apply([=](Host& host) { return host->setOutputOrigin(origin); });
+                apply([=](Host& host) { return host->setOutputOrigin(origin); },
+                      [=](Settled& settled) { settled.request.control.output_origin = origin; });
                 break;
             }
             case 3: {
                 const float intensity = dice_.real(1), blanking = dice_.real(1);
-                apply([=](Host& host) { return host->setMarkerSetting(intensity, blanking); });
+                apply([=](Host& host) { return host->setMarkerSetting(intensity, blanking); },
+                      [=](Settled& settled) {
+                          if (!settled.request.resizer)
+                              settled.unknown = true;
+                          else
+                              settled.request.resizer->marker_intensity = intensity,
+                              settled.request.resizer->blanking_level = blanking;
+                      });
                 break;
             }
             case 4: changeColor(); break;
             case 5: {
-                if (const Call call = Kind::rollOwnSetter(dice_, decoderGain_, sharpness_))
-                    apply(call);
+                const Setter setter = Kind::rollOwnSetter(dice_, decoderGain_, sharpness_);
+                if (setter.call)
+                    apply(setter.call, setter.settle);
                 break;
             }
             default: run();
@@ -630,19 +823,44 @@ public:
     }
 
 private:
-    /// Calls both handles; a twin that answers otherwise is no longer one.
-    void apply(const std::function<int(Host&)>& call)
+    using Setter = test::Setter<decltype(Settled::request), Call>;
+
+    /// Calls both handles; a twin that answers otherwise is no longer one. What a call that succeeds does is settled
+    /// by `settle`.
+    void apply(const std::function<int(Host&)>& call, const std::function<void(Settled&)>& settle = nullptr)
     {
         const int result = call(main_.host);
         if (twinned_ && call(twin_.host) != result)
-            twinned_ = false;
+            untwin("a call answered otherwise on the CPU: " + main_.host.outcome(result));
+        if (result == RESULT_OK && main_.host->isInitialized()) {
+            if (settle)
+                settle(settled_);
+            else
+                settled_.unknown = true;
+            settledChanged_ = true;
+        }
     }
 
-    /// The tests' device, or one of the library's choosing, and where the pictures are.
-    Placement rollPlacement()
+    void untwin(const std::string& reason)
+    {
+        if (twinned_)
+            untwinned_ = reason;
+        twinned_ = false;
+    }
+
+    /// The tests' device, or one of the library's choosing, and where the pictures are. Images take only pictures of
+    /// four floats a pixel, and others are mostly put in buffers.
+    template <class Request>
+    Placement rollPlacement(const Request& request)
     {
         Placement placement{dice_.below(4), dice_.oneOf({BUFFER_TYPE_HOST, BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER,
                                                          BUFFER_TYPE_GPU_IMAGE})};
+        // Colour adjustment without a colour control has no format, and initialize refuses it.
+        const VideoFormat format =
+            request.color || std::is_same_v<Kind, Development> ? request.outputFormat() : VideoFormat::RgbF32;
+        if (placement.output == BUFFER_TYPE_GPU_IMAGE && format != VideoFormat::RgbaF32 &&
+            format != VideoFormat::BgraF32 && dice_.below(4) != 0)
+            placement.output = BUFFER_TYPE_GPU_BUFFER;
         if constexpr (std::is_same_v<Kind, Adjustment>)
             placement.input = dice_.oneOf({BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER});
         return placement;
@@ -670,9 +888,10 @@ private:
         // CPU alone.
         const bool onDevice = dice_.flag();
         Gain gain;
-        const auto cpuRequest = Kind::roll(dice_, gain);
-        const Placement placement = rollPlacement();
-        const bool large = dice_.below(4) == 0;
+        bool large = false;
+        const auto cpuRequest = Kind::roll(dice_, gain, large);
+        const Placement placement = rollPlacement(cpuRequest);
+        large = dice_.below(4) == 0 || large;
         const auto request = kMayUseDevice && onDevice ? placed(cpuRequest, placement) : cpuRequest;
 
         PlexaAttribute2 attribute{};
@@ -705,13 +924,19 @@ private:
             return;
         request_ = request;
         pixels_ = pixels;
+        settled_ = {request};
+        settledChanged_ = false;
 
         // The device's own demosaics are simpler than the CPU's, and their pictures are not compared.
         // Nor are those that would take the CPU too long.
-        twinned_ = device && (request.control.process_mode >> 16 & 7) < 2 && pixels <= kLarge.pixels;
+        twinned_ = device && !Kind::demosaicsSimply(request) && pixels <= kLarge.pixels;
+        untwinned_ = !device                          ? "on the CPU"
+                     : Kind::demosaicsSimply(request) ? "a simple demosaic"
+                                                      : "too large for the CPU";
         if (twinned_) {
             twin_.host->deinitialize();
-            twinned_ = twin_.host.initialize(cpuRequest) == RESULT_OK;
+            if (twin_.host.initialize(cpuRequest) != RESULT_OK)
+                untwin("the CPU refused it");
         }
         gain_ = cpuRequest.color ? gain.value() : 1;
         // The width of a v210 picture without the padding of its rows, which planar 4:2:2 does not have.
@@ -720,7 +945,8 @@ private:
             auto planar = cpuRequest;
             planar.color->output_format = COLOR_FORMAT_YUV422_U16;
             PlexaAttribute2 unpadded{};
-            twinned_ = twinned_ && twin_.host.getAttribute(planar, unpadded) == RESULT_OK;
+            if (twin_.host.getAttribute(planar, unpadded) != RESULT_OK)
+                untwin("no width without padding");
             pictureWidth_ = unpadded.width[0];
         }
         decoderGain_ = 1, sharpness_ = 0;
@@ -731,13 +957,33 @@ private:
     {
         const PlexaControlColorConv present = request_.color.value_or(PlexaControlColorConv{});
         Gain gain;
-        const PlexaControlColorConv color =
-            rollColor(dice_, present.input_format, dice_.rarely() ? dice_.below(10) : present.output_format, gain);
+        PlexaControlColorConv color =
+            rollColor(dice_, present.input_format, dice_.rarely() ? dice_.below(10) : present.output_format,
+                      std::is_same_v<Kind, Development>, gain);
+        // A grade mostly keeps the levels.
+        if (dice_.below(4) != 0) {
+            color.in_black = present.in_black, color.in_white = present.in_white;
+            color.out_black = present.out_black, color.out_white = present.out_white;
+        }
         const int result = main_.host->setParameter(&color);
         if (twinned_ && twin_.host->setParameter(&color) != result)
-            twinned_ = false;
-        if (result == RESULT_OK)
-            gain_ = gain.value(), colorRequest_ = color;
+            untwin("a colour change answered otherwise on the CPU");
+        if (result != RESULT_OK)
+            return;
+        gain_ = gain.value(), colorRequest_ = color;
+        // The stages ahead of the colour conversion keep the levels of initialize, and a log-to-linear stage its place
+        // in the chain.
+        settledChanged_ = true;
+        const auto same = [&](const PlexaControlColorConv& a) {
+            return a.in_black == color.in_black && a.in_white == color.in_white && a.out_black == color.out_black &&
+                   a.out_white == color.out_white && a.log2lin_lut1d_enable == color.log2lin_lut1d_enable;
+        };
+        if (request_.color && same(*request_.color)) {
+            settled_.request.color = color;
+            settled_.calls.erase(Settled::kColor);
+        } else {
+            settled_.calls[Settled::kColor] = [=](Host& host) { return host->setParameter(&color); };
+        }
     }
 
     /// The largest difference allowed between the device's picture and the CPU's, in units of the output's range.
@@ -761,8 +1007,7 @@ private:
             const auto& control = request_.control;
             // As the tests of the interface allow a development, in floats of which 1 is white.
             double demosaic = control.debayer_quality == DEBAYER_HIGH_QUALITY ? 2.5e-4 : 1e-4;
-            const bool matrix = (control.process_mode & 0xFFFF) != PROCESS_MODE_NATIVE;
-            demosaic *= decoderGain_ * (1 + sharpness_) * (matrix ? 4 : 1);
+            demosaic *= decoderGain_ * (1 + sharpness_) * Kind::matrixGain(settled_);
             constexpr double kWhite = 6023 - 512;
             codes = kWhite;
             if (colorRequest_) {
@@ -794,50 +1039,124 @@ private:
         if (outputType == BUFFER_TYPE_GPU_IMAGE &&
             attribute.size[0] != uint64_t{16} * attribute.width[0] * attribute.height[0])
             return;
+        const auto start = std::chrono::steady_clock::now();
         developed_ += twinned_ ? 2 * pixels_ : pixels_;
-        Picture output = main_.host.blankOutput();
-        int result = RESULT_OK;
-        if (outputType == BUFFER_TYPE_HOST) {
-            result = runFrom(*input, output);
-        } else {
-            DevicePicture planes(output, BufferType{outputType});
-            result = runFrom(*input, planes);
-            if (result == RESULT_OK)
-                output = planes.download();
-        }
-        require(result == RESULT_OK, "a sound frame failed", main_.host.error());
+        Picture output;
+        require(develop(main_, *input, output) == RESULT_OK, "a sound frame failed", main_.host.error());
+        if (settledChanged_)
+            compareSettled(*input, output);
 
         double codes = 1;
         const double allowed = tolerance(codes);
-        if (!twinned_ || !plausible || !(allowed <= kLargestTolerance))
+        const std::string unchecked = !twinned_                         ? untwinned_
+                                      : !plausible                      ? "the input is no picture"
+                                      : !(allowed <= kLargestTolerance) ? "the tolerance is loose"
+                                                                        : "";
+        if (unchecked.empty()) {
+            Picture expected = twin_.host.blankOutput();
+            require(twin_.host.run(*input, expected) == RESULT_OK, "a sound frame failed on the CPU",
+                    twin_.host.error());
+            const std::optional<std::string> difference = compare(output, expected, allowed, codes, pictureWidth_);
+            require(!difference, "the device's picture differs from the CPU's", difference.value_or(""));
+        }
+        report(unchecked, allowed, std::chrono::steady_clock::now() - start);
+    }
+
+    /// A fresh handle brought to where the setters took this one must make its picture.
+    void compareSettled(const Picture& input, const Picture& output)
+    {
+        settledChanged_ = false;
+        if (settled_.unknown)
             return;
-        Picture expected = twin_.host.blankOutput();
-        require(twin_.host.run(*input, expected) == RESULT_OK, "a sound frame failed on the CPU", twin_.host.error());
-        const std::optional<std::string> difference = compare(output, expected, allowed, codes, pictureWidth_);
-        require(!difference, "the device's picture differs from the CPU's", difference.value_or(""));
+        fresh_.host->deinitialize();
+        if (fresh_.host.initialize(settled_.request) != RESULT_OK)
+            return;
+        for (const auto& [slot, call] : settled_.calls) {
+            if (call(fresh_.host) != RESULT_OK)
+                return;
+        }
+        developed_ += pixels_;
+        Picture expected;
+        require(develop(fresh_, input, expected) == RESULT_OK, "a sound frame failed on a fresh handle",
+                fresh_.host.error());
+        double codes = 1;
+        tolerance(codes);
+        const std::optional<std::string> difference = compare(output, expected, kSettledTolerance, codes, 0);
+        require(!difference, "the picture after setters differs from a fresh handle's", difference.value_or(""));
+    }
+
+    /// One frame or picture through `handle`, with the pictures where the request puts them.
+    int develop(Kind& handle, const Picture& input, Picture& output)
+    {
+        output = handle.host.blankOutput();
+        const uint32_t outputType = request_.control.output_buffer_type;
+        if (outputType == BUFFER_TYPE_HOST)
+            return runFrom(handle, input, output);
+        DevicePicture planes(output, BufferType{outputType});
+        const int result = runFrom(handle, input, planes);
+        if (result == RESULT_OK)
+            output = planes.download();
+        return result;
     }
 
     template <class Output>
-    int runFrom(const Picture& input, Output& output)
+    int runFrom(Kind& handle, const Picture& input, Output& output)
     {
         if (Kind::inputOnDevice(request_)) {
             const DevicePicture planes(input);
-            return main_.host.run(planes, output);
+            return handle.host.run(planes, output);
         }
-        return main_.host.run(input, output);
+        return handle.host.run(input, output);
+    }
+
+    /// With FUZZ_REPORT set, says of each run whether its picture was compared with the CPU's, what it went through and
+    /// how long it took.
+    void report(const std::string& unchecked, double allowed, std::chrono::steady_clock::duration took) const
+    {
+        if (!kReportsRuns)
+            return;
+        const auto& c = request_.control;
+        std::string text = std::is_same_v<Kind, Development> ? "develop" : "adjust";
+        char part[200];
+        if constexpr (std::is_same_v<Kind, Development>) {
+            std::snprintf(part, sizeof part, " group %u %ux%u quality %u", c.bitstream_group, c.image_size.width,
+                          c.image_size.height, c.debayer_quality);
+        } else {
+            std::snprintf(part, sizeof part, " from %u", c.input_resolution);
+        }
+        text += part;
+        std::snprintf(part, sizeof part, " mode %#x to %u%s", c.process_mode, c.output_resolution,
+                      request_.resizer ? " resized" : "");
+        text += part;
+        if (colorRequest_) {
+            const PlexaControlColorConv& color = *colorRequest_;
+            std::snprintf(part, sizeof part, " colour %u %u/%u to %u %u/%u", color.input_format, color.in_black,
+                          color.in_white, color.output_format, color.out_black, color.out_white);
+            text += part;
+        }
+        std::snprintf(part, sizeof part, " tolerance %.3g, %lld ms", allowed,
+                      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        text += part;
+        std::fprintf(stderr, "%s run %s%s: %s\n", c.device_mode == DEVICE_MODE_OPENCL ? "device" : "cpu",
+                     unchecked.empty() ? "compared" : "not compared, ", unchecked.c_str(), text.c_str());
     }
 
     /// A looser one says little.
-    static constexpr double kLargestTolerance = 0.02;
+    static constexpr double kLargestTolerance = 0.002;
+    /// The same device and configuration may differ in the rounding of a few operations.
+    static constexpr double kSettledTolerance = 1e-5;
 
     Dice& dice_;
-    Kind main_, twin_;
+    Kind main_, twin_, fresh_;
     bool twinned_ = false;
+    std::string untwinned_;
     uint64_t pixels_ = 0, developed_ = 0;
     uint32_t pictureWidth_ = 0;
     Request<typename Kind::Control> request_;
     std::optional<PlexaControlColorConv> colorRequest_;
     double gain_ = 1, decoderGain_ = 1, sharpness_ = 0;
+    Settled settled_;
+    bool settledChanged_ = false;
 };
 
 } // namespace
