@@ -606,16 +606,17 @@ struct Adjustment {
 
     static AdjustRequest roll(Dice& dice, Gain& gain, bool& large)
     {
-        AdjustRequest request =
-            completeRequest(dice,
-                            Control{.input_resolution = dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FREE,
-                                                                    OUTPUT_REZ_FREE, OUTPUT_REZ_QK, OUTPUT_REZ_QK,
-                                                                    OUTPUT_REZ_2K, OUTPUT_REZ_QFHD, OUTPUT_REZ_4K})},
-                            gain);
+        AdjustRequest request = completeRequest(
+            dice,
+            Control{.input_resolution = dice.oneOf({OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FREE, OUTPUT_REZ_FREE,
+                                                    OUTPUT_REZ_QK, OUTPUT_REZ_QK, OUTPUT_REZ_2K, OUTPUT_REZ_2K,
+                                                    OUTPUT_REZ_2K, OUTPUT_REZ_QFHD, OUTPUT_REZ_4K})},
+            gain);
         // The fixed-ratio resizers take a raster to one of these; the CPU can afford the twin of those from 2K.
         if (request.control.input_resolution != OUTPUT_REZ_FREE && dice.flag()) {
             request.control.output_resolution =
-                dice.oneOf({OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_HD, OUTPUT_REZ_2K, OUTPUT_REZ_QFHD});
+                dice.oneOf({OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_HD_ENTIRE, OUTPUT_REZ_HD,
+                            OUTPUT_REZ_2K, OUTPUT_REZ_QFHD});
             request.control.process_mode |= PROCESS_MODE_FIXED_RATIO_RESIZER;
             request.resizer.reset();
             large = true;
@@ -967,7 +968,7 @@ private:
         }
         const int result = main_.host->setParameter(&color);
         if (twinned_ && twin_.host->setParameter(&color) != result)
-            untwin("a colour change answered otherwise on the CPU");
+            untwin("a colour change answered otherwise on the CPU: " + main_.host.outcome(result));
         if (result != RESULT_OK)
             return;
         gain_ = gain.value(), colorRequest_ = color;
@@ -1043,6 +1044,7 @@ private:
         developed_ += twinned_ ? 2 * pixels_ : pixels_;
         Picture output;
         require(develop(main_, *input, output) == RESULT_OK, "a sound frame failed", main_.host.error());
+        settledCompared_ = false;
         if (settledChanged_)
             compareSettled(*input, output);
 
@@ -1076,6 +1078,7 @@ private:
                 return;
         }
         developed_ += pixels_;
+        settledCompared_ = true;
         Picture expected;
         require(develop(fresh_, input, expected) == RESULT_OK, "a sound frame failed on a fresh handle",
                 fresh_.host.error());
@@ -1134,6 +1137,8 @@ private:
                           color.in_white, color.output_format, color.out_black, color.out_white);
             text += part;
         }
+        if (settledCompared_)
+            text += " after setters like a fresh handle,";
         std::snprintf(part, sizeof part, " tolerance %.3g, %lld ms", allowed,
                       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
         text += part;
@@ -1156,7 +1161,7 @@ private:
     std::optional<PlexaControlColorConv> colorRequest_;
     double gain_ = 1, decoderGain_ = 1, sharpness_ = 0;
     Settled settled_;
-    bool settledChanged_ = false;
+    bool settledChanged_ = false, settledCompared_ = false;
 };
 
 } // namespace
