@@ -450,7 +450,7 @@ struct Development {
                 }
             }
         }
-        if (dice.flag())
+        if (dice.below(3) == 0)
             request.color.reset();
         if (dice.flag() && request.control.output_resolution != OUTPUT_REZ_FREE)
             request.resizer.reset();
@@ -709,9 +709,10 @@ constexpr uint32_t kV210Pixels[4][3] = {{0, 0, 0}, {1, 2, 2}, {2, 3, 4}, {4, 4, 
 /// Where a device and the CPU may differ: `tolerance` in units of the output's black-to-white, which spans `codes`
 /// codes of an integer format. Integer codes may also round either way, and half floats to their precision. The
 /// padding of v210 rows beyond `width` pixels is each device's own. Returns a description of the first sample that
-/// differs by more, or nothing.
+/// differs by more, with the names of the two sides, or nothing.
 std::optional<std::string> compare(const Picture& device, const Picture& cpu, double tolerance, double codes,
-                                   uint32_t width)
+                                   uint32_t width, const char* deviceName = "the device",
+                                   const char* cpuName = "the CPU")
 {
     if (device.desc() != cpu.desc())
         return "the shapes differ";
@@ -727,8 +728,8 @@ std::optional<std::string> compare(const Picture& device, const Picture& cpu, do
             if (std::isnan(u) != std::isnan(v) || std::isinf(u) != std::isinf(v) ||
                 (std::isfinite(u) && std::fabs(u - v) > allowed))
                 return "plane " + std::to_string(p) + ", sample " + std::to_string(i) + " of row bytes " +
-                       std::to_string(cpu.lineBytes(p)) + ": the device gives " + std::to_string(u) + ", the CPU " +
-                       std::to_string(v) + ", apart by more than " + std::to_string(allowed);
+                       std::to_string(cpu.lineBytes(p)) + ": " + deviceName + " gives " + std::to_string(u) + ", " +
+                       cpuName + " " + std::to_string(v) + ", apart by more than " + std::to_string(allowed);
             return std::nullopt;
         };
         const double integral = tolerance * codes + 1;
@@ -886,8 +887,8 @@ private:
     void initialize()
     {
         // First, so that the shortest inputs steer it too, and drawn either way, so that an input means the same on the
-        // CPU alone.
-        const bool onDevice = dice_.flag();
+        // CPU alone. Mostly the device, whose pictures are compared.
+        const bool onDevice = dice_.below(4) != 0;
         Gain gain;
         bool large = false;
         const auto cpuRequest = Kind::roll(dice_, gain, large);
@@ -1059,7 +1060,8 @@ private:
             require(twin_.host.run(*input, expected) == RESULT_OK, "a sound frame failed on the CPU",
                     twin_.host.error());
             const std::optional<std::string> difference = compare(output, expected, allowed, codes, pictureWidth_);
-            require(!difference, "the device's picture differs from the CPU's", difference.value_or(""));
+            require(!difference, "the device's picture differs from the CPU's",
+                    difference.value_or("") + "; " + describe());
         }
         report(unchecked, allowed, std::chrono::steady_clock::now() - start);
     }
@@ -1084,8 +1086,10 @@ private:
                 fresh_.host.error());
         double codes = 1;
         tolerance(codes);
-        const std::optional<std::string> difference = compare(output, expected, kSettledTolerance, codes, 0);
-        require(!difference, "the picture after setters differs from a fresh handle's", difference.value_or(""));
+        const std::optional<std::string> difference = compare(output, expected, kSettledTolerance, codes, pictureWidth_,
+                                                              "the handle after setters", "a fresh one");
+        require(!difference, "the picture after setters differs from a fresh handle's",
+                difference.value_or("") + "; " + describe());
     }
 
     /// One frame or picture through `handle`, with the pictures where the request puts them.
@@ -1114,10 +1118,9 @@ private:
 
     /// With FUZZ_REPORT set, says of each run whether its picture was compared with the CPU's, what it went through and
     /// how long it took.
-    void report(const std::string& unchecked, double allowed, std::chrono::steady_clock::duration took) const
+    /// The configuration and what the colour chain has.
+    std::string describe() const
     {
-        if (!kReportsRuns)
-            return;
         const auto& c = request_.control;
         std::string text = std::is_same_v<Kind, Development> ? "develop" : "adjust";
         char part[200];
@@ -1128,21 +1131,53 @@ private:
             std::snprintf(part, sizeof part, " from %u", c.input_resolution);
         }
         text += part;
-        std::snprintf(part, sizeof part, " mode %#x to %u%s", c.process_mode, c.output_resolution,
-                      request_.resizer ? " resized" : "");
+        std::snprintf(part, sizeof part, " mode %#x to %u, %u threads", c.process_mode, c.output_resolution,
+                      c.number_of_threads);
         text += part;
+        if (const auto& r = request_.resizer) {
+            std::snprintf(part, sizeof part, " resized %ux%u to %ux%u desqueeze %u crop %u:%u marker %u:%u %u %g %g",
+                          r->input_width, r->input_height, r->output_width, r->output_height, r->desqueeze_index,
+                          r->crop_aspect_width, r->crop_aspect_height, r->marker_aspect_width, r->marker_aspect_height,
+                          r->marker_thickness, r->marker_intensity, r->blanking_level);
+            text += part;
+        }
         if (colorRequest_) {
             const PlexaControlColorConv& color = *colorRequest_;
             std::snprintf(part, sizeof part, " colour %u %u/%u to %u %u/%u", color.input_format, color.in_black,
                           color.in_white, color.output_format, color.out_black, color.out_white);
             text += part;
+            const std::pair<bool, const char*> stages[] = {{color.log2lin_lut1d_enable, "log2lin"},
+                                                           {color.input_luty_enable, "luty"},
+                                                           {color.input_lut1d_enable, "lut1d"},
+                                                           {color.wb_gain_enable, "gains"},
+                                                           {color.ict_matrix33_enable, "matrix"},
+                                                           {color.lin2log_lut1d_enable, "lin2log"},
+                                                           {color.ict_lut3d_enable, "cube"},
+                                                           {color.ict_lut1d_enable, "lut1d"},
+                                                           {color.asccdl_enable, "cdl"},
+                                                           {color.oct_lut1d_enable, "lut1d"},
+                                                           {color.oct_lut3d_enable, "cube"},
+                                                           {color.hdr1_lut1d_enable, "lut1d"},
+                                                           {color.hdr_luty_enable, "luty"},
+                                                           {color.hdr2_lut1d_enable, "lut1d"}};
+            for (const auto& [enabled, name] : stages)
+                text += enabled ? std::string(" ") + name : "";
         }
+        return text;
+    }
+
+    void report(const std::string& unchecked, double allowed, std::chrono::steady_clock::duration took) const
+    {
+        if (!kReportsRuns)
+            return;
+        std::string text = describe();
+        char part[100];
         if (settledCompared_)
             text += " after setters like a fresh handle,";
         std::snprintf(part, sizeof part, " tolerance %.3g, %lld ms", allowed,
                       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
         text += part;
-        std::fprintf(stderr, "%s run %s%s: %s\n", c.device_mode == DEVICE_MODE_OPENCL ? "device" : "cpu",
+        std::fprintf(stderr, "%s run %s%s: %s\n", request_.control.device_mode == DEVICE_MODE_OPENCL ? "device" : "cpu",
                      unchecked.empty() ? "compared" : "not compared, ", unchecked.c_str(), text.c_str());
     }
 
