@@ -1,5 +1,6 @@
 // Fuzzes the control structures and the order of calls. Besides what the sanitizers find, it checks that
-// `getAttribute` and `initialize` agree, and that a sound frame in sound buffers develops.
+// `getAttribute` and `initialize` agree, that a sound frame in sound buffers develops, and that after setters a handle
+// makes the picture of a fresh one that was initialised with their effect (and given the calls that no control says).
 //
 // With FUZZ_ON_DEVICE set in the environment, requests may also go to the OpenCL device, with their pictures in host
 // memory or in OpenCL buffers and images. A sequence on the device then has a twin on the CPU, which gets the same
@@ -656,9 +657,11 @@ struct Adjustment {
                                              COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_AYUV_U16) &&
                                      white > black && dice.flag();
             const uint32_t low = black - std::min(black, (white - black) / 8), count = (white - black) * 5 / 4 + 1;
-            uint32_t state = seed;
-            picture.fill<uint16_t>([&](uint32_t, uint32_t, uint32_t) {
-                const uint32_t bits = (state = state * 1664525 + 1013904223) >> 16;
+            // The semi-planar format's two chroma planes are one plane of pairs, passed twice.
+            const bool semiPlanar = format == VideoFormat::Yuv422U16SemiPlanar;
+            picture.fill<uint16_t>([&](uint32_t plane, uint32_t x, uint32_t y) {
+                const auto bits = static_cast<uint32_t>(
+                    Picture::noise(3 * seed + (semiPlanar ? std::min(plane, 1u) : plane), x, y) * 65536);
                 return static_cast<uint16_t>(aboutLevels ? std::min(low + bits % count, 65535u >> shift) << shift
                                                          : bits);
             });
