@@ -266,7 +266,7 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
         default: {
             // Slopes, powers and saturation about 1, or any of the range.
             c.asccdl_enable = true;
-            const bool mild = dice.below(4) != 0;
+            const bool mild = dice.below(8) != 0;
             const auto about = [&](float low, float spread) { return mild ? low + dice.real(spread) : dice.real(2); };
             c.asccdl_norm = about(0.75f, 0.5f);
             for (float* value : {&c.slope_r, &c.slope_g, &c.slope_b})
@@ -517,6 +517,8 @@ struct Development {
         return rows * kFrameMatrix;
     }
 
+    static uint64_t affordableOnCpu(const DevelopRequest&) { return kLarge.pixels; }
+
     /// The device's simple demosaics, which are not compared with the CPU's.
     static bool demosaicsSimply(const DevelopRequest& request)
     {
@@ -644,7 +646,7 @@ struct Adjustment {
         const VideoFormat format = toVideoFormat(COLOR_FORMAT{request.color->input_format});
         Picture picture(format, inputSize(request).width, inputSize(request).height);
         const uint32_t seed = dice.below(256);
-        const bool noise = dice.flag();
+        const bool noise = dice.below(4) != 0;
         plausible = format != VideoFormat::RgbF32 || noise;
         if (noise && format == VideoFormat::RgbF32) {
             picture.fillWithNoise<float>(-0.2, 1.5, seed);
@@ -676,6 +678,13 @@ struct Adjustment {
 
     static Setter<AdjustRequest, Call> rollOwnSetter(Dice&, double&, double&) { return {}; }
     static bool demosaicsSimply(const AdjustRequest&) { return false; }
+
+    /// The fixed-ratio resizers are quick enough on the CPU to be compared from 4K rasters.
+    static uint64_t affordableOnCpu(const AdjustRequest& request)
+    {
+        const bool fixedRatio = (request.control.process_mode & PROCESS_MODE_FIXED_RATIO_RESIZER) && !request.resizer;
+        return fixedRatio ? kLargeOnDevice.pixels : kLarge.pixels;
+    }
 };
 
 /// Half floats, which the CPU has no type for.
@@ -934,7 +943,7 @@ private:
 
         // The device's own demosaics are simpler than the CPU's, and their pictures are not compared.
         // Nor are those that would take the CPU too long.
-        twinned_ = device && !Kind::demosaicsSimply(request) && pixels <= kLarge.pixels;
+        twinned_ = device && !Kind::demosaicsSimply(request) && pixels <= Kind::affordableOnCpu(request);
         untwinned_ = !device                          ? "on the CPU"
                      : Kind::demosaicsSimply(request) ? "a simple demosaic"
                                                       : "too large for the CPU";
@@ -1003,10 +1012,6 @@ private:
         if (colorRequest_ && request_.color)
             initialLevels = span(*request_.color) / span(*colorRequest_);
         double before = 1.0 / 65535 * std::max(initialLevels, 1.0);
-        // The device carries the video-range levels of the 10-bit RGB inputs to whole codes of the full range, each
-        // truncated by up to one; the CPU keeps their fractions.
-        if (colorRequest_ && isOneOf(colorRequest_->input_format, COLOR_FORMAT_R10K, COLOR_FORMAT_ARGB_U16))
-            before += 2 / (span(*colorRequest_) * 1023 / 876);
         codes = 1;
         if constexpr (std::is_same_v<Kind, Development>) {
             const auto& control = request_.control;
@@ -1119,8 +1124,6 @@ private:
         return handle.host.run(input, output);
     }
 
-    /// With FUZZ_REPORT set, says of each run whether its picture was compared with the CPU's, what it went through and
-    /// how long it took.
     /// The configuration and what the colour chain has.
     std::string describe() const
     {
@@ -1169,6 +1172,8 @@ private:
         return text;
     }
 
+    /// With FUZZ_REPORT set, says of each run whether its picture was compared with the CPU's, what it went through and
+    /// how long it took.
     void report(const std::string& unchecked, double allowed, std::chrono::steady_clock::duration took) const
     {
         if (!kReportsRuns)
