@@ -194,6 +194,16 @@ Levels rollCameraLevels(Dice& dice)
     return choice < std::size(kRanges) ? kRanges[choice] : Levels{dice.number(0, 100), dice.number(0, 1200)};
 }
 
+/// White-balance gains of up to 2, or of any values.
+void rollGains(Dice& dice, PlexaControlColorConv& c, Gain& gain)
+{
+    const uint32_t wildBefore = dice.wildDraws();
+    c.wb_gain_enable = true, c.wb_gain_r = dice.real(2), c.wb_gain_g = dice.real(2), c.wb_gain_b = dice.real(2);
+    gain.scale(std::max({std::fabs(c.wb_gain_r), std::fabs(c.wb_gain_g), std::fabs(c.wb_gain_b)}));
+    if (dice.wildDraws() != wildBefore)
+        gain.unbound();
+}
+
 /// A colour chain of up to three stages. `development` puts the input levels on the camera's scale. Now and then a
 /// chain has tables that are no smooth functions, or values of any kind, and then no bound on its gain is known.
 PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outputFormat, bool development, Gain& gain)
@@ -242,10 +252,7 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
         case 8: CURVES(hdr1_lut1d); break;
         case 9: LUMA(hdr_luty); break;
         case 10: CURVES(hdr2_lut1d); break;
-        case 11:
-            c.wb_gain_enable = true, c.wb_gain_r = dice.real(2), c.wb_gain_g = dice.real(2), c.wb_gain_b = dice.real(2);
-            gain.scale(std::max({std::fabs(c.wb_gain_r), std::fabs(c.wb_gain_g), std::fabs(c.wb_gain_b)}));
-            break;
+        case 11: rollGains(dice, c, gain); break;
         case 12: {
             // Near the identity, or any mix.
             c.ict_matrix33_enable = true;
@@ -974,7 +981,9 @@ private:
         PlexaControlColorConv color =
             rollColor(dice_, present.input_format, dice_.rarely() ? dice_.below(10) : present.output_format,
                       std::is_same_v<Kind, Development>, gain);
-        // A grade mostly keeps the levels.
+        // A grade mostly keeps the levels, and often changes the white balance.
+        if (dice_.flag())
+            rollGains(dice_, color, gain);
         if (dice_.below(4) != 0) {
             color.in_black = present.in_black, color.in_white = present.in_white;
             color.out_black = present.out_black, color.out_white = present.out_white;
