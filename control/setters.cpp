@@ -38,8 +38,12 @@ int TalvoPlexaImpl::setWhiteBalanceGain(bool valid, float red, float green, floa
 
 int TalvoPlexaImpl::setDecoderParam(const DecoderParam& block)
 {
-    TALVO_PLEXA_CHECK(setModuleParam(chain_->decoderModule, block));
-    chain_->decoderBlock = block;
+    // The gains apply around the black of initialize(), which the stages after the decoder keep too, whatever colour
+    // control has come since.
+    DecoderParam kept = block;
+    kept.blackLevel = chain_->decoderBlock.blackLevel;
+    TALVO_PLEXA_CHECK(setModuleParam(chain_->decoderModule, kept));
+    chain_->decoderBlock = kept;
     return RESULT_OK;
 }
 

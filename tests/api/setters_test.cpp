@@ -2,6 +2,7 @@
 // nothing.
 
 #include "tests/api/host.h"
+#include "tests/encoder/encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,32 @@ TEST(Setters, TenBitInputKeepsTenBitLevels)
               "-5 Invalid input black 0, input white 1024 for 10-bit input");
     request.color->in_white = 1023;
     EXPECT_EQ(host->setParameter(&*request.color), 0);
+}
+
+/// The decoder's gains apply around the black of initialize(), as every stage ahead of the colour conversion keeps its
+/// levels: the order of a change of gains and of a colour control that moves the levels makes no difference.
+TEST(Setters, GainsKeepTheBlackOfInitialize)
+{
+    const EncodedFrame frame = encodeNoisy(yt41(64, 32), 3);
+    DevelopRequest request = yt41Request(64, 32);
+    request.color = cameraColor(COLOR_FORMAT_RGB_F32);
+    PlexaControlColorConv moved = *request.color;
+    moved.in_black = 0, moved.in_white = 1023;
+    int (*const setters[])(Developer&) = {
+        [](Developer& host) { return host->setWhiteBalanceGain(true, 1.5f, 1.0f, 1.5f); },
+        [](Developer& host) { return host->setWhiteBalance(3200, 5600, 0, 0, WB_MODE_PRESET, 0, 1.0f); },
+    };
+    for (const DevelopRequest& placed : {request, request.onDevice()}) {
+        for (const auto setGains : setters) {
+            SCOPED_TRACE(testing::Message() << "device mode " << placed.control.device_mode);
+            Developer gainsFirst(placed), levelsFirst(placed);
+            ASSERT_EQ(setGains(gainsFirst), RESULT_OK);
+            ASSERT_EQ(gainsFirst->setParameter(&moved), RESULT_OK);
+            ASSERT_EQ(levelsFirst->setParameter(&moved), RESULT_OK);
+            ASSERT_EQ(setGains(levelsFirst), RESULT_OK);
+            EXPECT_EQ(maxDifference<float>(levelsFirst.develop(frame.bytes), gainsFirst.develop(frame.bytes)), 0.0);
+        }
+    }
 }
 
 TEST(Setters, NeedTheirStage)
