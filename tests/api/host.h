@@ -105,26 +105,29 @@ inline DevelopRequest decoderOutputRequest(BITSTREAM_GROUP group, const ImageSiz
     return request;
 }
 
+/// The largest code of a colour format's scale.
+inline uint32_t largestCode(uint32_t format)
+{
+    switch (format) {
+    case COLOR_FORMAT_RGBA_U8:
+    case COLOR_FORMAT_BGRA_U8: return 255;
+    case COLOR_FORMAT_R210:
+    case COLOR_FORMAT_V210:
+    case COLOR_FORMAT_AYUV_U16:
+    case COLOR_FORMAT_R10K:
+    case COLOR_FORMAT_ARGB_U16: return 1023;
+    default: return 65535;
+    }
+}
+
 /// A colour control without stages, with each format's full range as levels and BT.709 YCbCr matrices.
 inline PlexaControlColorConv plainColor(COLOR_FORMAT input, COLOR_FORMAT output)
 {
-    const auto white = [](COLOR_FORMAT format) -> uint32_t {
-        switch (format) {
-        case COLOR_FORMAT_RGBA_U8:
-        case COLOR_FORMAT_BGRA_U8: return 255;
-        case COLOR_FORMAT_R210:
-        case COLOR_FORMAT_V210:
-        case COLOR_FORMAT_AYUV_U16:
-        case COLOR_FORMAT_R10K:
-        case COLOR_FORMAT_ARGB_U16: return 1023;
-        default: return 65535;
-        }
-    };
     return {
         .input_format = input,
         .output_format = output,
-        .in_white = white(input),
-        .out_white = white(output),
+        .in_white = largestCode(input),
+        .out_white = largestCode(output),
         .yuv2rgb_matrix33 = {1, 0, 1.5748f, 1, -0.187324f, -0.468124f, 1, 1.8556f, 0},
         .rgb2yuv_matrix33 = {0.2126f, 0.7152f, 0.0722f, -0.114572f, -0.385428f, 0.5f, 0.5f, -0.454153f, -0.045847f}};
 }

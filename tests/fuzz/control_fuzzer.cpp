@@ -155,21 +155,6 @@ float* smoothCube(uint32_t size)
     return cube.data();
 }
 
-/// The largest code of a colour format's scale.
-uint32_t largestCode(uint32_t format)
-{
-    switch (format) {
-    case COLOR_FORMAT_RGBA_U8:
-    case COLOR_FORMAT_BGRA_U8: return 255;
-    case COLOR_FORMAT_R210:
-    case COLOR_FORMAT_V210:
-    case COLOR_FORMAT_AYUV_U16:
-    case COLOR_FORMAT_R10K:
-    case COLOR_FORMAT_ARGB_U16: return 1023;
-    default: return 65535;
-    }
-}
-
 struct Levels {
     uint32_t black, white;
 };
