@@ -460,14 +460,17 @@ struct PlexaControlColorConv {
     uint32_t input_format;  ///< A COLOR_FORMAT; colour adjustment only.
     uint32_t output_format; ///< A COLOR_FORMAT.
     /// The codes of 0.0 and 1.0 in the input, on the format's own scale (10 bits for V210, AYUV_U16, R10K and ARGB_U16,
-    /// else 16); float input ignores them. R10K and ARGB_U16 take them on the video scale, where 64 and 940 mean the
-    /// codes 0 and 1023. V210, R10K and AYUV_U16 refuse a level above 1023. In development they apply to the camera's
-    /// samples, whose black is 512 and nominal white 4608. White must lie above black, here and in the output.
+    /// else 16); float input ignores them. A level above what the scale holds is refused: above 65535, and above 1023
+    /// for V210, R10K and AYUV_U16. R10K and ARGB_U16 take them on the video scale, where 64 and 940 mean the codes 0
+    /// and 1023: a level v stands for the code (v - 64) * 1023 / 876. ARGB_U16 takes levels up to 65535 on it, though
+    /// its samples end at 940: a white above that reads the brightest sample below 1.0 (at levels 64 and 1816, code
+    /// 1023 reads 0.5), and a black above it reads the whole picture below 0.0. In development the levels apply to the
+    /// camera's samples, whose black is 512 and nominal white 4608. White must lie above black, here and in the output.
     uint32_t in_black;
     uint32_t in_white;
-    /// The codes written for 0.0 and 1.0, within the range of the output format (255, 1023 or 65535); float output
-    /// ignores them. On either side, white also tells the depth of YCbCr: neutral chroma is 128 for a white up to 255,
-    /// 512 up to 1023, and else 32768.
+    /// The codes written for 0.0 and 1.0, within the range of the output format (255, 1023 or 65535): a level beyond it
+    /// is refused. Float output ignores them. White also tells the depth of YCbCr, on either side: neutral chroma is
+    /// 128 for a white up to 255, 512 up to 1023, and else 32768; but AYUV_U16 input's is always 512.
     uint32_t out_black;
     uint32_t out_white;
     float yuv2rgb_matrix33[9]; ///< Applied to YCbCr input.

@@ -234,6 +234,38 @@ TEST(Setters, TenBitInputKeepsTenBitLevels)
     EXPECT_EQ(host->setParameter(&*request.color), 0);
 }
 
+/// A level that the colour stage's 16 bits cannot hold is refused as given, and the old chain stays in force. Narrowed,
+/// each of these would be another chain, which the instance would take.
+TEST(Setters, LevelsBeyondSixteenBitsLeaveTheOldChain)
+{
+    const Picture noise = Picture(VideoFormat::RgbU16, 96, 8).fillWithNoise<uint16_t>(0, 65535);
+    const Picture flat =
+        Picture(VideoFormat::RgbU16, 96, 8).fill<uint16_t>([](uint32_t, uint32_t, uint32_t) { return 700; });
+    const EncodedFrame frame = encodeNoisy(yt41(64, 32), 3);
+    DevelopRequest developing = yt41Request(64, 32);
+    developing.color = cameraColor(COLOR_FORMAT_RGB_U16);
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
+        const AdjustRequest request = adjustRequest(96, 8, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_RGB_U16);
+        Adjuster adjuster(onDevice ? request.onDevice() : request);
+        Developer developer(onDevice ? developing.onDevice() : developing);
+        const ClSpy spy;
+        const Picture before[] = {adjuster.adjust(noise), adjuster.adjust(flat), developer.develop(frame.bytes)};
+
+        PlexaControlColorConv input = *request.color, output = *request.color, camera = *developing.color;
+        input.in_black = 64, input.in_white = 66559;
+        output.out_black = 64, output.out_white = 66476;
+        camera.in_white = 67536;
+        EXPECT_EQ(adjuster.outcome(adjuster->setParameter(&input)), "-5 Invalid input white 66559 for input format");
+        EXPECT_EQ(adjuster.outcome(adjuster->setParameter(&output)), "-5 Invalid output white 66476 for output format");
+        EXPECT_EQ(developer.outcome(developer->setParameter(&camera)), "-5 Invalid input white 67536 for input format");
+        EXPECT_EQ(adjuster.adjust(noise), before[0]);
+        EXPECT_EQ(adjuster.adjust(flat), before[1]);
+        EXPECT_EQ(developer.develop(frame.bytes), before[2]);
+        EXPECT_EQ(spy.launches() != 0, onDevice);
+    }
+}
+
 /// The decoder's gains apply around the black of initialize(), as every stage ahead of the colour conversion keeps its
 /// levels: the order of a change of gains and of a colour control that moves the levels makes no difference.
 TEST(Setters, GainsKeepTheBlackOfInitialize)
