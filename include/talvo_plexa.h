@@ -463,9 +463,10 @@ struct PlexaControlColorConv {
     /// else 16); float input ignores them. A level above what the scale holds is refused: above 65535, and above 1023
     /// for V210, R10K and AYUV_U16. R10K and ARGB_U16 take them on the video scale, where 64 and 940 mean the codes 0
     /// and 1023: a level v stands for the code (v - 64) * 1023 / 876. ARGB_U16 takes levels up to 65535 on it, though
-    /// its samples end at 940: a white above that reads the brightest sample below 1.0 (at levels 64 and 1816, code
-    /// 1023 reads 0.5), and a black above it reads the whole picture below 0.0. In development the levels apply to the
-    /// camera's samples, whose black is 512 and nominal white 4608. White must lie above black, here and in the output.
+    /// its brightest sample, code 1023, is level 940: a white above 940 reads every sample below 1.0 (at levels 64 and
+    /// 1816, code 1023 reads 0.5), and a black above 940 reads the whole picture below 0.0. In development the levels
+    /// apply to the camera's samples, whose black is 512 and nominal white 4608. White must lie above black, here and
+    /// in the output.
     uint32_t in_black;
     uint32_t in_white;
     /// The codes written for 0.0 and 1.0, within the range of the output format (255, 1023 or 65535): a level beyond it
