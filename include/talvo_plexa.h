@@ -761,7 +761,9 @@ public:
     int setWhiteBalance(unsigned int baseKelvin, unsigned int targetKelvin, int baseTint, int targetTint,
                         WHITE_BALANCE_MODE mode, unsigned int wlKelvin, float wlWeight);
     /// Sets the gains that the decoder applies to the camera's samples above black, or none if `valid` is false.
-    /// They hold until the white balance next changes.
+    /// They hold until the white balance next changes. Black is that of the first stage to read the samples: of
+    /// initialize() for a demosaic or a rescale, and the colour chain's `in_black` in force where colour conversion
+    /// reads them itself, as at a reduced decode that is not rescaled.
     int setWhiteBalanceGain(bool valid, float red, float green, float blue);
     int setProcessMode(unsigned int processMode);
     int setSharpness(int sharpness);
@@ -771,7 +773,8 @@ public:
     int setOutputOrigin(ORIGIN origin);
     /// Replaces the colour chain given to initialize() (RESULT_INVALID_STATE if none was). The formats cannot change.
     /// Stages other than colour conversion (demosaicing, resizing, 4:2:2 filtering) keep the levels of initialize(),
-    /// so planar 4:2:2 output that began with an `out_white` of 1023 or less cannot go above it.
+    /// so planar 4:2:2 output that began with an `out_white` of 1023 or less cannot go above it. Where colour
+    /// conversion reads the decoded samples itself, the decoder's gains move to the new `in_black`.
     /// On failure the old chain stays in force, and no table of the refused one is referenced.
     int setParameter(const PlexaControlColorConv* colorConv);
 
