@@ -243,6 +243,7 @@ enum COLOR_FORMAT : uint32_t {
     /// aligned to 256 bytes.
     COLOR_FORMAT_R210 = 7,
     /// In, out. 10-bit 4:2:2; rows are padded to 48 pixels (128 bytes), and so is the width that getAttribute() gives.
+    /// Output writes 0 into the fields of the padding.
     COLOR_FORMAT_V210 = 8,
     COLOR_FORMAT_YUV422_U16 = 9, ///< In, out. Planes Y, U, V, the last two of half the width.
     COLOR_FORMAT_AYUV_U16 = 10,  ///< In. One plane of A, Y, U, V, each a 10-bit code in the upper bits.
