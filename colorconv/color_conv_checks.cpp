@@ -57,18 +57,6 @@ ModuleStatus checkInputDescriptor(const VideoBufferDesc& desc, ErrorText& error)
     return Ok;
 }
 
-/// `side` is "input" or "output".
-ModuleStatus checkLevels(const char* side, VideoFormat format, uint16_t black, uint16_t white, ErrorText& error)
-{
-    if (!isIntegerFormat(format))
-        return Ok;
-    if (white <= black)
-        return error.fail(InvalidParameter, "%s white %d must be greater than %s black %d", side, white, side, black);
-    if (white > getFormatMaxValue(format))
-        return error.fail(InvalidParameter, "Invalid %s white %d for %s format", side, white, side);
-    return Ok;
-}
-
 /// A lookup stays inside its table, whatever the pixel, only if the range gives a finite and positive scale.
 template <class Lut>
 ModuleStatus checkLutRange(const char* name, const Lut& lut, ErrorText& error)
@@ -219,6 +207,17 @@ ModuleStatus checkDestinationPlane(const IVideoBuffer& dst, uint32_t p, ErrorTex
 }
 
 } // namespace
+
+ModuleStatus checkLevels(const char* side, VideoFormat format, uint32_t black, uint32_t white, ErrorText& error)
+{
+    if (!isIntegerFormat(format))
+        return Ok;
+    if (white <= black)
+        return error.fail(InvalidParameter, "%s white %u must be greater than %s black %u", side, white, side, black);
+    if (white > getFormatMaxValue(format))
+        return error.fail(InvalidParameter, "Invalid %s white %u for %s format", side, white, side);
+    return Ok;
+}
 
 bool refusesForBlackLines(const ColorConvParamBase& block, uint32_t width, uint32_t height)
 {

@@ -10,6 +10,10 @@ namespace talvo_plexa {
 ModuleStatus checkParam(ColorConvKind kind, const CommonParam* common, const ColorConvParamBase* block,
                         ErrorText& error);
 
+/// The levels of one side, `side` being "input" or "output". Float formats take any. The block holds levels in 16 bits;
+/// a caller that has wider ones checks them here before narrowing them, so that a level is refused as given.
+ModuleStatus checkLevels(const char* side, VideoFormat format, uint32_t black, uint32_t white, ErrorText& error);
+
 /// The two sides of one stripe.
 ModuleStatus checkBuffers(const IVideoBuffer& src, const IVideoBuffer& dst, BufferType device, ErrorText& error);
 

@@ -24,6 +24,10 @@ struct Chain {
 
     /// What the decoder holds: its gains may come from the white balance or straight from the host.
     DecoderParam decoderBlock{};
+    /// The colour conversion is the first stage to read the decoder's codes, as at a reduced decode that nothing
+    /// rescales, and takes them with the levels in force. Elsewhere a demosaic or a rescale reads them first, with the
+    /// levels of initialize(). The gains apply around the black of whichever it is.
+    bool colorReadsDecodedCodes = false;
 
     /// The public code for a status of the pipeline, whose text a failure leaves in `error`.
     int toResult(ModuleStatus status, ErrorText& error) const

@@ -24,6 +24,9 @@ int ChainBuilder::build(FILE* clProfile)
         chain_.pipeline.getFailedModule() == chain_.colorConvModule && colorRefusesBlackLines_)
         return validatePictureCoverage(param_, error_);
     TALVO_PLEXA_CHECK(chain_.toResult(prepared, error_));
+    // A development's picture keeps the decoder's integer codes until a stage reads them with levels.
+    chain_.colorReadsDecodedCodes = param_.is_development && chain_.colorConvModule &&
+                                    chain_.pipeline.getInputFormat(chain_.colorConvModule) == VideoFormat::RgbU16;
     memory.hostBytes += chain_.colorOpt.getRequiredMemory(param_.process_mode);
     return fillAttribute(chain_.attribute, memory, output, pictureArea_, error_);
 }

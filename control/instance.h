@@ -123,8 +123,9 @@ private:
         return chain_->toResult(chain_->pipeline.setModuleParam(module, &block), error_);
     }
 
-    /// Gives the decoder a block, and remembers it.
+    /// Gives the decoder a block with the black that its gains apply around now, or with `black`, and remembers it.
     int setDecoderParam(const DecoderParam& block);
+    int setDecoderParam(DecoderParam block, uint32_t black);
 
     /// Gives some of the modules their blocks for `param`.
     using Update = int (TalvoPlexaImpl::*)(const PlexaParam& param);

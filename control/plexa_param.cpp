@@ -85,6 +85,7 @@ Levels cameraLevels(const PlexaParam& param)
     return {BitstreamFormat::getBlackLevel(), floatOutput ? kFloatOutputWhiteLevel : BitstreamFormat::getWhiteLevel()};
 }
 
+/// Validation refuses a level that 16 bits cannot hold, before anything reads one narrowed.
 Levels levelsOf(uint32_t black, uint32_t white)
 {
     return {static_cast<uint16_t>(black), static_cast<uint16_t>(white)};

@@ -38,12 +38,16 @@ int TalvoPlexaImpl::setWhiteBalanceGain(bool valid, float red, float green, floa
 
 int TalvoPlexaImpl::setDecoderParam(const DecoderParam& block)
 {
-    // The gains apply around the black of initialize(), which the stages after the decoder keep too, whatever colour
-    // control has come since.
-    DecoderParam kept = block;
-    kept.blackLevel = chain_->decoderBlock.blackLevel;
-    TALVO_PLEXA_CHECK(setModuleParam(chain_->decoderModule, kept));
-    chain_->decoderBlock = kept;
+    // The gains apply around the black of the first stage that reads the decoder's codes: that of initialize() for a
+    // demosaic or a rescale, whatever colour control has come since, and else the one that updateColorModules() gave.
+    return setDecoderParam(block, chain_->decoderBlock.blackLevel);
+}
+
+int TalvoPlexaImpl::setDecoderParam(DecoderParam block, uint32_t black)
+{
+    block.blackLevel = black;
+    TALVO_PLEXA_CHECK(setModuleParam(chain_->decoderModule, block));
+    chain_->decoderBlock = block;
     return RESULT_OK;
 }
 
@@ -131,6 +135,10 @@ int TalvoPlexaImpl::updateColorConv(const PlexaParam& param)
 
 int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
 {
+    // A colour conversion that reads the decoder's codes subtracts the black in force: the gains move with it.
+    const uint32_t black = param.inputLevels().black;
+    if (chain_->colorReadsDecodedCodes && black != chain_->decoderBlock.blackLevel)
+        TALVO_PLEXA_CHECK(setDecoderParam(chain_->decoderBlock, black));
     if (chain_->log2LinearModule)
         TALVO_PLEXA_CHECK(setModuleParam(chain_->log2LinearModule, makeLog2LinearParam(param)));
     TALVO_PLEXA_CHECK(updateColorConv(param));

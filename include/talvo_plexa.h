@@ -243,6 +243,7 @@ enum COLOR_FORMAT : uint32_t {
     /// aligned to 256 bytes.
     COLOR_FORMAT_R210 = 7,
     /// In, out. 10-bit 4:2:2; rows are padded to 48 pixels (128 bytes), and so is the width that getAttribute() gives.
+    /// Output writes 0 into the fields of the padding.
     COLOR_FORMAT_V210 = 8,
     COLOR_FORMAT_YUV422_U16 = 9, ///< In, out. Planes Y, U, V, the last two of half the width.
     COLOR_FORMAT_AYUV_U16 = 10,  ///< In. One plane of A, Y, U, V, each a 10-bit code in the upper bits.
@@ -460,14 +461,18 @@ struct PlexaControlColorConv {
     uint32_t input_format;  ///< A COLOR_FORMAT; colour adjustment only.
     uint32_t output_format; ///< A COLOR_FORMAT.
     /// The codes of 0.0 and 1.0 in the input, on the format's own scale (10 bits for V210, AYUV_U16, R10K and ARGB_U16,
-    /// else 16); float input ignores them. R10K and ARGB_U16 take them on the video scale, where 64 and 940 mean the
-    /// codes 0 and 1023. V210, R10K and AYUV_U16 refuse a level above 1023. In development they apply to the camera's
-    /// samples, whose black is 512 and nominal white 4608. White must lie above black, here and in the output.
+    /// else 16); float input ignores them. A level above what the scale holds is refused: above 65535, and above 1023
+    /// for V210, R10K and AYUV_U16. R10K and ARGB_U16 take them on the video scale, where 64 and 940 mean the codes 0
+    /// and 1023: a level v stands for the code (v - 64) * 1023 / 876. ARGB_U16 takes levels up to 65535 on it, though
+    /// its brightest sample, code 1023, is level 940: a white above 940 reads every sample below 1.0 (at levels 64 and
+    /// 1816, code 1023 reads 0.5), and a black above 940 reads the whole picture below 0.0. In development the levels
+    /// apply to the camera's samples, whose black is 512 and nominal white 4608. White must lie above black, here and
+    /// in the output.
     uint32_t in_black;
     uint32_t in_white;
-    /// The codes written for 0.0 and 1.0, within the range of the output format (255, 1023 or 65535); float output
-    /// ignores them. On either side, white also tells the depth of YCbCr: neutral chroma is 128 for a white up to 255,
-    /// 512 up to 1023, and else 32768.
+    /// The codes written for 0.0 and 1.0, within the range of the output format (255, 1023 or 65535): a level beyond it
+    /// is refused. Float output ignores them. White also tells the depth of YCbCr, on either side: neutral chroma is
+    /// 128 for a white up to 255, 512 up to 1023, and else 32768; but AYUV_U16 input's is always 512.
     uint32_t out_black;
     uint32_t out_white;
     float yuv2rgb_matrix33[9]; ///< Applied to YCbCr input.
@@ -757,7 +762,9 @@ public:
     int setWhiteBalance(unsigned int baseKelvin, unsigned int targetKelvin, int baseTint, int targetTint,
                         WHITE_BALANCE_MODE mode, unsigned int wlKelvin, float wlWeight);
     /// Sets the gains that the decoder applies to the camera's samples above black, or none if `valid` is false.
-    /// They hold until the white balance next changes.
+    /// They hold until the white balance next changes. Black is that of the first stage to read the samples: of
+    /// initialize() for a demosaic or a rescale, and the colour chain's `in_black` in force where colour conversion
+    /// reads them itself, as at a reduced decode that is not rescaled.
     int setWhiteBalanceGain(bool valid, float red, float green, float blue);
     int setProcessMode(unsigned int processMode);
     int setSharpness(int sharpness);
@@ -767,7 +774,8 @@ public:
     int setOutputOrigin(ORIGIN origin);
     /// Replaces the colour chain given to initialize() (RESULT_INVALID_STATE if none was). The formats cannot change.
     /// Stages other than colour conversion (demosaicing, resizing, 4:2:2 filtering) keep the levels of initialize(),
-    /// so planar 4:2:2 output that began with an `out_white` of 1023 or less cannot go above it.
+    /// so planar 4:2:2 output that began with an `out_white` of 1023 or less cannot go above it. Where colour
+    /// conversion reads the decoded samples itself, the decoder's gains move to the new `in_black`.
     /// On failure the old chain stays in force, and no table of the refused one is referenced.
     int setParameter(const PlexaControlColorConv* colorConv);
 

@@ -8,6 +8,10 @@ typedef struct {
     int white;
     uint width;      ///< Of the picture.
     float matrix[9]; ///< From YCbCr to RGB on the input side, back on the output side.
+    /// For the 10-bit RGB inputs, whose levels are on the video scale: the code of 0, and one over the codes from 0
+    /// to 1. The host works them out, once for both engines.
+    float code_black;
+    float inverse_range;
 } Coding;
 
 enum {
@@ -77,14 +81,6 @@ void conv_3_ushort4_16b_to_10b_msb(ushort4* codes)
     const ushort4 halfCode = (ushort4)(1 << (SHIFT_10_TO_16_BIT - 1));
     for (int c = 0; c < NUM_RGB; ++c)
         codes[c] = add_sat(codes[c], halfCode) & (ushort4)(MAX_10_BIT << SHIFT_10_TO_16_BIT);
-}
-
-/// The packed RGB inputs use the full 10-bit range, while callers state their levels in the video range, 64 to 940.
-/// A level between two codes keeps its fraction.
-float to_full_range(int videoLevel)
-{
-    const int videoBlack = 64, videoRange = 876;
-    return (float)((videoLevel - videoBlack) * MAX_10_BIT) / (float)videoRange;
 }
 
 // YCbCr
@@ -198,10 +194,11 @@ uint4 swap_bytes(uint4 words)
     return as_uint4(as_uchar16(words).s32107654ba98fedc);
 }
 
+/// With the levels that the host worked out, as the CPU reads them: a multiplication, which unlike a division every
+/// device rounds exactly.
 float4 conv_full_range_10_bits(uint4 words, uint lowestBit, Coding coding)
 {
-    const float black = to_full_range(coding.black), range = to_full_range(coding.white) - black;
-    return (convert_float4((words >> lowestBit) & MAX_10_BIT) - black) / range;
+    return (convert_float4((words >> lowestBit) & MAX_10_BIT) - coding.code_black) * coding.inverse_range;
 }
 
 void conv_uint4_r10k_to_float4(float4* fval, uint4 bigEndian, Coding coding)

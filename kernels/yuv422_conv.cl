@@ -58,33 +58,37 @@ __kernel void yuv422_copy_odd_luma(__global const ushort* src, __global ushort* 
     dest[dest_offset + y * (src_width + 1) + x] = sample_at(src + src_offset + y * src_width, x, src_width);
 }
 
-/// The three chroma samples of the six pixels from column `x` on. Beyond the row its last sample repeats.
+/// The three chroma samples of the six pixels from column `x` on, which lies within the row. A sample whose centre lies
+/// beyond the row is 0.
 uint3 v210_chroma(__global const ushort* row, uint x, uint width)
 {
-    const uint last_centre = (width - 1) & ~1u;
-    const uint centre = min(x, last_centre);
     float window[WINDOW(3)];
     for (int k = 0; k < WINDOW(3); ++k)
-        window[k] = to_10_bits(sample_at(row, (int)centre - RADIUS + k, width));
+        window[k] = to_10_bits(sample_at(row, (int)x - RADIUS + k, width));
 
     uint3 chroma;
     chroma.x = filter_chroma(window, 0, MAX_10_BIT);
-    chroma.y = centre + 2 <= last_centre ? filter_chroma(window, 1, MAX_10_BIT) : chroma.x;
-    chroma.z = centre + 4 <= last_centre ? filter_chroma(window, 2, MAX_10_BIT) : chroma.y;
+    chroma.y = x + 2 < width ? filter_chroma(window, 1, MAX_10_BIT) : 0;
+    chroma.z = x + 4 < width ? filter_chroma(window, 2, MAX_10_BIT) : 0;
     return chroma;
 }
 
-/// Each item packs six pixels into four words. `dest_width` is the padded width.
+/// Each item packs six pixels into four words. `dest_width` is the padded width. The fields of the pixels from
+/// `src_width` on are 0, as the host writes them.
 void convert_v210(__global const ushort* src_y, __global const ushort* src_u, __global const ushort* src_v,
                   __global uint4* dest, uint src_width, uint dest_width, uint4 offsets)
 {
     const uint group = get_global_id(0);
     const uint x = 6 * group % dest_width;
     const uint row = 6 * group / dest_width * src_width;
+    if (x >= src_width) {
+        dest[offsets.s3 + group] = (uint4)(0);
+        return;
+    }
 
     uint y[6];
     for (int k = 0; k < 6; ++k)
-        y[k] = to_10_bits(sample_at(src_y + offsets.s0 + row, x + k, src_width));
+        y[k] = x + k < src_width ? to_10_bits(src_y[offsets.s0 + row + x + k]) : 0;
     const uint3 u = v210_chroma(src_u + offsets.s1 + row, x, src_width);
     const uint3 v = v210_chroma(src_v + offsets.s2 + row, x, src_width);
 

@@ -70,6 +70,8 @@ public:
     std::vector<std::string> getModuleNames() const;
     /// After `prepare`, the kind of buffers that each stage writes to the next.
     std::vector<BufferManagerType> getManagerTypes() const;
+    /// After `prepare`, the format that a registered module reads; `Unknown` for one that the chain lacks.
+    VideoFormat getInputFormat(const ICoreModule* module) const;
 
 private:
     struct ModuleEntry {

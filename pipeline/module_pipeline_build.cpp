@@ -142,6 +142,15 @@ std::vector<BufferManagerType> ModulePipeline::getManagerTypes() const
     return types;
 }
 
+VideoFormat ModulePipeline::getInputFormat(const ICoreModule* module) const
+{
+    for (const ModuleEntry& entry : entries_) {
+        if (entry.module.get() == module)
+            return entry.common.srcDesc.format;
+    }
+    return VideoFormat::Unknown;
+}
+
 ModuleStatus ModulePipeline::describe(ModuleEntry& entry, ModuleOutputInfo& info)
 {
     info = {};

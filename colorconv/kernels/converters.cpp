@@ -32,10 +32,15 @@ PlanarConverter::PlanarConverter(const LineSide& side) : planes(side.planes), le
 
 PackedConverter::PackedConverter(const LineSide& side) : line(side.planes[0]), levels(getLevels(side)) {}
 
+Levels getVideoRangeLevels(uint16_t black, uint16_t white)
+{
+    const auto code = static_cast<float>(toFullRange(black));
+    return {code, static_cast<float>(toFullRange(white) - code)};
+}
+
 VideoRangeConverter::VideoRangeConverter(const LineSide& side) : PackedConverter(side)
 {
-    const auto black = static_cast<float>(toFullRange(side.black));
-    levels = {black, static_cast<float>(toFullRange(side.white) - black)};
+    levels = getVideoRangeLevels(side.black, side.white);
 }
 
 YCbCrConverter::YCbCrConverter(const LineSide& side)

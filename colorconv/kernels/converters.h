@@ -62,7 +62,12 @@ struct PackedConverter {
     }
 };
 
-/// For the 10-bit RGB inputs, whose levels are given on the video scale: 64 and 940 mean the codes 0 and 1023.
+/// The levels of the 10-bit RGB inputs, which are given on the video scale: 64 and 940 mean the codes 0 and 1023. They
+/// are worked out in double precision: the black is rounded to a float, and the range is what remains from it up to
+/// the white, so that a narrow pair high on the scale keeps its span. Both engines read those inputs with these.
+Levels getVideoRangeLevels(uint16_t black, uint16_t white);
+
+/// For the 10-bit RGB inputs, with the levels of `getVideoRangeLevels`.
 struct VideoRangeConverter : PackedConverter {
     explicit VideoRangeConverter(const LineSide& side);
 };

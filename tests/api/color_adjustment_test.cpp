@@ -47,6 +47,28 @@ TEST(ColorAdjustmentOnCpu, EveryFormatThroughEveryStageMatchesTheModel)
     }
 }
 
+/// ARGB's levels lie on the video scale, where a level v stands for the code (v - 64) * 1023 / 876, and may run up to
+/// 65535, far beyond its samples: all of them then read below 1.0, or below 0.0.
+TEST(ColorAdjustmentOnCpu, ArgbLevelsBeyondItsSamples)
+{
+    // Code 1023 in every channel.
+    const Picture input = Picture(VideoFormat::Argb16, 16, 4).fill<uint16_t>([](auto...) { return 0xFFFF; });
+    // 1816 is code 2046, and 3568 is code 4092.
+    const struct {
+        uint32_t black, white;
+        double value;
+    } cases[] = {{64, 1816, 0.5}, {1816, 3568, -0.5}};
+    for (const auto& [black, white, value] : cases) {
+        AdjustRequest request = adjustRequest(16, 4, COLOR_FORMAT_ARGB_U16, COLOR_FORMAT_RGB_F32);
+        request.color->in_black = black, request.color->in_white = white;
+        const Picture output = Adjuster(request).adjust(input);
+        for (uint32_t p = 0; p < 3; ++p)
+            for (uint32_t y = 0; y < 4; ++y)
+                for (uint32_t x = 0; x < 16; ++x)
+                    EXPECT_NEAR(output.row<float>(p, y)[x], value, 1e-6) << black << " / " << white;
+    }
+}
+
 TEST(ColorAdjustmentOnCpu, RefusedLookLeavesTheRunningOne)
 {
     const PublicLook look;

@@ -193,5 +193,47 @@ TEST(OpenCLYuv422Output, TallFramesInARowAgreeWithTheCpu)
     }
 }
 
+/// Whether two v210 pictures hold the same bits in their rows' padding: in the fields after their first `width` pixels,
+/// and in the two bits above the fields of every word.
+testing::AssertionResult haveSamePadding(const Picture& a, const Picture& b, uint32_t width)
+{
+    const uint32_t firstField = 2 * width + width % 2; // The fields of a line run Cb Y Cr Y.
+    for (uint32_t y = 0; y < a.height(); ++y) {
+        for (uint32_t word = 0; word < a.lineBytes() / 4; ++word) {
+            uint32_t padding = 0xC000'0000;
+            for (uint32_t field = 0; field < 3; ++field)
+                padding |= 3 * word + field >= firstField ? 1023u << 10 * field : 0;
+            const uint32_t first = a.row<uint32_t>(0, y)[word], second = b.row<uint32_t>(0, y)[word];
+            if (((first ^ second) & padding) != 0)
+                return testing::AssertionFailure()
+                       << "word " << word << " of row " << y << " is " << first << ", not " << second;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(OpenCLV210Output, FillsThePaddingOfItsRowsAsTheCpuDoes)
+{
+    // The second case has a letterbox, which the colour stage paints before the rows are packed.
+    for (const auto& [width, outputHeight] : {std::pair{13u, 8u}, {52u, 16u}}) {
+        AdjustRequest request = adjustRequest(width, 8, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_V210);
+        request.resizer->output_height = outputHeight;
+        Picture input(VideoFormat::RgbF32, width, 8);
+        input.fillWithNoise<float>(0, 1);
+        const Picture expected = Adjuster(request).adjust(input);
+        for (const BUFFER_TYPE memory : {BUFFER_TYPE_HOST, BUFFER_TYPE_GPU_BUFFER}) {
+            SCOPED_TRACE(testing::Message()
+                         << "width " << width << ", height " << outputHeight << ", memory " << memory);
+            const AdjustRequest placed = onDeviceIn(request, memory);
+            Adjuster device(placed);
+            const ClSpy spy;
+            const Picture packed = adjustIn(device, placed, input);
+            EXPECT_TRUE(haveSamePadding(packed, expected, width));
+            EXPECT_LE(maxCodeDifference(packed, expected, width), 1.0);
+            EXPECT_GE(spy.launches("yuv422_conv_v210_ex"), 1u);
+        }
+    }
+}
+
 } // namespace
 } // namespace talvo_plexa::test

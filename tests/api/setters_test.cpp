@@ -3,6 +3,7 @@
 
 #include "tests/api/host.h"
 #include "tests/encoder/encoder.h"
+#include "tests/support/cl_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -234,28 +235,124 @@ TEST(Setters, TenBitInputKeepsTenBitLevels)
     EXPECT_EQ(host->setParameter(&*request.color), 0);
 }
 
-/// The decoder's gains apply around the black of initialize(), as every stage ahead of the colour conversion keeps its
-/// levels: the order of a change of gains and of a colour control that moves the levels makes no difference.
-TEST(Setters, GainsKeepTheBlackOfInitialize)
+/// A level that the colour stage's 16 bits cannot hold is refused as given, and the old chain stays in force. Narrowed,
+/// each of these would be another chain, which the instance would take.
+TEST(Setters, LevelsBeyondSixteenBitsLeaveTheOldChain)
 {
+    const Picture noise = Picture(VideoFormat::RgbU16, 96, 8).fillWithNoise<uint16_t>(0, 65535);
+    const Picture flat =
+        Picture(VideoFormat::RgbU16, 96, 8).fill<uint16_t>([](uint32_t, uint32_t, uint32_t) { return 700; });
     const EncodedFrame frame = encodeNoisy(yt41(64, 32), 3);
-    DevelopRequest request = yt41Request(64, 32);
-    request.color = cameraColor(COLOR_FORMAT_RGB_F32);
-    PlexaControlColorConv moved = *request.color;
-    moved.in_black = 0, moved.in_white = 1023;
+    DevelopRequest developing = yt41Request(64, 32);
+    developing.color = cameraColor(COLOR_FORMAT_RGB_U16);
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
+        const AdjustRequest request = adjustRequest(96, 8, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_RGB_U16);
+        Adjuster adjuster(onDevice ? request.onDevice() : request);
+        Developer developer(onDevice ? developing.onDevice() : developing);
+        const ClSpy spy;
+        const Picture before[] = {adjuster.adjust(noise), adjuster.adjust(flat), developer.develop(frame.bytes)};
+
+        PlexaControlColorConv input = *request.color, output = *request.color, camera = *developing.color;
+        input.in_black = 64, input.in_white = 66559;
+        output.out_black = 64, output.out_white = 66476;
+        camera.in_white = 67536;
+        EXPECT_EQ(adjuster.outcome(adjuster->setParameter(&input)), "-5 Invalid input white 66559 for input format");
+        EXPECT_EQ(adjuster.outcome(adjuster->setParameter(&output)), "-5 Invalid output white 66476 for output format");
+        EXPECT_EQ(developer.outcome(developer->setParameter(&camera)), "-5 Invalid input white 67536 for input format");
+        EXPECT_EQ(adjuster.adjust(noise), before[0]);
+        EXPECT_EQ(adjuster.adjust(flat), before[1]);
+        EXPECT_EQ(developer.develop(frame.bytes), before[2]);
+        EXPECT_EQ(spy.launches() != 0, onDevice);
+    }
+}
+
+/// The decoder's gains apply around the black of the first stage that reads its codes. A demosaic, or a resize that
+/// rescales, keeps the levels of initialize(), so a colour control that moves them changes nothing there. At a reduced
+/// decode that nothing rescales, the colour conversion reads the codes itself, with the levels in force, and the gains
+/// follow its black. Either way the order of the setters makes no difference.
+TEST(Setters, GainsKeepTheBlackOfTheFirstStageThatReadsTheCodes)
+{
+    const auto yt41At = [](OUTPUT_RESOLUTION resolution, std::optional<PlexaControlResizer> resizer = {}) {
+        DevelopRequest request = yt41Request(288, 176, resolution);
+        request.resizer = resizer;
+        return request;
+    };
+    const auto fixedRatio = [](OUTPUT_RESOLUTION resolution) {
+        DevelopRequest request = developRequest(BITSTREAM_KB7_RAW, k4KSize, resolution);
+        request.control.process_mode |= PROCESS_MODE_FIXED_RATIO_RESIZER;
+        return request;
+    };
+    const auto resized = [](uint32_t width, uint32_t height) {
+        return PlexaControlResizer{.output_width = width, .output_height = height};
+    };
+    const struct {
+        DevelopRequest request;
+        bool colorReadsCodes; ///< Else a demosaic or a resize reads them first.
+    } cases[] = {
+        {yt41At(OUTPUT_REZ_FULL), false},
+        {yt41At(OUTPUT_REZ_FREE, resized(200, 120)), false},
+        {yt41At(OUTPUT_REZ_HALF), true},
+        {yt41At(OUTPUT_REZ_FREE, resized(144, 88)), true}, // Half a decode, and nothing left to resize.
+        {yt41At(OUTPUT_REZ_FREE, resized(100, 60)), false},
+        {yt41At(OUTPUT_REZ_HALF, PlexaControlResizer{.crop_aspect_width = 2, .crop_aspect_height = 1}), true},
+        {yt41At(OUTPUT_REZ_HALF,
+                PlexaControlResizer{.marker_aspect_width = 1, .marker_aspect_height = 1, .marker_thickness = 2}),
+         true},
+        {yt41At(OUTPUT_REZ_QUATER), true},
+        {yt41At(OUTPUT_REZ_FREE, resized(60, 40)), false},
+        {yt41At(OUTPUT_REZ_EIGHTH), true},
+        {yt41At(OUTPUT_REZ_SIXTEENTH), true},
+        {fixedRatio(OUTPUT_REZ_HD), true}, // A crop of half a decode.
+        {fixedRatio(OUTPUT_REZ_HD_ENTIRE), false},
+    };
+    const std::vector<uint8_t> yt41Frames[] = {readTestData("yt41_v2_288x176.frame"),
+                                               encodeNoisy(yt41(288, 176), 3).bytes,
+                                               encodeFlat(yt41(288, 176), 1100, 1500, 2000).bytes};
+    const std::vector<uint8_t> kb7Frames[] = {encodePatchwork({KB7RAW_BITSTREAM}, 3).bytes,
+                                              encodeFlat({KB7RAW_BITSTREAM}, 1100, 1500, 2000).bytes};
     int (*const setters[])(Developer&) = {
-        [](Developer& host) { return host->setWhiteBalanceGain(true, 1.5f, 1.0f, 1.5f); },
+        [](Developer& host) { return host->setWhiteBalanceGain(true, 2.0f, 1.0f, 2.0f); },
         [](Developer& host) { return host->setWhiteBalance(3200, 5600, 0, 0, WB_MODE_PRESET, 0, 1.0f); },
     };
-    for (const DevelopRequest& placed : {request, request.onDevice()}) {
-        for (const auto setGains : setters) {
-            SCOPED_TRACE(testing::Message() << "device mode " << placed.control.device_mode);
-            Developer gainsFirst(placed), levelsFirst(placed);
-            ASSERT_EQ(setGains(gainsFirst), RESULT_OK);
-            ASSERT_EQ(gainsFirst->setParameter(&moved), RESULT_OK);
-            ASSERT_EQ(levelsFirst->setParameter(&moved), RESULT_OK);
-            ASSERT_EQ(setGains(levelsFirst), RESULT_OK);
-            EXPECT_EQ(maxDifference<float>(levelsFirst.develop(frame.bytes), gainsFirst.develop(frame.bytes)), 0.0);
+    for (const auto& c : cases) {
+        DevelopRequest request = c.request;
+        request.color = cameraColor(COLOR_FORMAT_RGB_F32);
+        DevelopRequest moved = request;
+        moved.color->in_black = 1024;
+        const std::span<const std::vector<uint8_t>> frames = request.control.bitstream_group == BITSTREAM_YT41
+                                                                 ? std::span<const std::vector<uint8_t>>(yt41Frames)
+                                                                 : kb7Frames;
+        for (const bool onDevice : {false, true}) {
+            for (const auto& setGains : setters) {
+                SCOPED_TRACE(testing::Message()
+                             << "case " << &c - cases << ", device " << onDevice << ", setter " << &setGains - setters);
+                const auto placed = [&](const DevelopRequest& r) { return onDevice ? r.onDevice() : r; };
+                const ClSpy spy;
+                Developer gainsFirst(placed(request)), levelsFirst(placed(request));
+                Developer fresh(placed(c.colorReadsCodes ? moved : request));
+                ASSERT_EQ(setGains(gainsFirst), RESULT_OK);
+                ASSERT_EQ(gainsFirst->setParameter(&*moved.color), RESULT_OK);
+                ASSERT_EQ(levelsFirst->setParameter(&*moved.color), RESULT_OK);
+                ASSERT_EQ(setGains(levelsFirst), RESULT_OK);
+                ASSERT_EQ(setGains(fresh), RESULT_OK);
+                for (const std::vector<uint8_t>& frame : frames) {
+                    SCOPED_TRACE(testing::Message() << "frame " << &frame - frames.data());
+                    const Picture expected = fresh.develop(frame);
+                    EXPECT_EQ(maxDifference<float>(gainsFirst.develop(frame), expected), 0.0);
+                    EXPECT_EQ(maxDifference<float>(levelsFirst.develop(frame), expected), 0.0);
+                }
+                // A colour control that the colour stage refuses leaves the gains' black where it was.
+                PlexaControlColorConv refused = *moved.color;
+                refused.in_black = 2048, refused.ict_lut3d_enable = true, refused.ict_lut3d_size = 1;
+                EXPECT_EQ(levelsFirst.outcome(levelsFirst->setParameter(&refused)),
+                          "-5 ColorConv: Invalid lut3d cube size 1");
+                EXPECT_EQ(maxDifference<float>(levelsFirst.develop(frames[0]), fresh.develop(frames[0])), 0.0);
+                if (onDevice)
+                    EXPECT_GE(spy.launches("kernel_color_conv"), 3 * frames.size());
+                else
+                    EXPECT_EQ(spy.launches(), 0u);
+            }
         }
     }
 }

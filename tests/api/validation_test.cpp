@@ -16,19 +16,25 @@ struct Refusal {
     const char* outcome;
 };
 
-/// `getAttribute` and `initialize` must agree, and neither may leave anything behind.
+/// `getAttribute` and `initialize` must agree, and a refusal may leave nothing behind.
+template <class AnyHost, class Control>
+void expectOutcome(const Request<Control>& request, const std::string& outcome)
+{
+    AnyHost asked, started;
+    PlexaAttribute2 attribute{};
+    EXPECT_EQ(asked.outcome(asked.getAttribute(request, attribute)), outcome);
+    EXPECT_EQ(attribute.size[0] != 0, outcome == "0");
+    EXPECT_EQ(started.outcome(started.initialize(request)), outcome);
+    EXPECT_EQ(started->isInitialized(), outcome == "0");
+}
+
 template <class AnyHost, class Control, size_t Count>
 void expectRefusals(const Request<Control>& sound, const Refusal<Control> (&cases)[Count])
 {
     for (const auto& [spoil, outcome] : cases) {
         Request<Control> request = sound;
         spoil(request);
-        AnyHost asked, started;
-        PlexaAttribute2 attribute{};
-        EXPECT_EQ(asked.outcome(asked.getAttribute(request, attribute)), outcome);
-        EXPECT_EQ(attribute.size[0], 0u);
-        EXPECT_EQ(started.outcome(started.initialize(request)), outcome);
-        EXPECT_FALSE(started->isInitialized());
+        expectOutcome<AnyHost>(request, outcome);
     }
 }
 
@@ -71,6 +77,8 @@ TEST(Validation, Development)
         {[](auto& r) { r.control.process_mode |= 31 << 24; },
          "-5 Stripes of 137438953472 lines are too large for width 2064"},
         {[](auto& r) { useLevels(r, 512, 511); }, "-5 input white 511 must be greater than input black 512"},
+        // Narrowed, this white would be 512.
+        {[](auto& r) { useLevels(r, 512, 66048); }, "-5 Invalid input white 66048 for input format"},
         {[](auto& r) { useLevels(r = yt41Request(64, 64), 9, 9); },
          "-5 input white 9 must be greater than input black 9"},
         {[](auto& r) { useYt41(r, {}); }, "-5 Invalid image size 0 x 0 with active size 0 x 0 for YT41_ZELT_BITSTREAM"},
@@ -137,6 +145,118 @@ TEST(Validation, ColorAdjustment)
          "-5 Log2Linear: Invalid input white 1024 for input format"},
     };
     expectRefusals<Adjuster>(adjustRequest(96, 8, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_V210), cases);
+}
+
+/// The colour stage holds levels in 16 bits. A level of an integer format that does not fit them is refused as given,
+/// in the colour stage's words and in the order of its checks: white above black first, then white within the format.
+/// Narrowed, 66559 would be taken for 1023, and 65600 for 64. Float formats ignore their levels, whatever they are.
+TEST(Validation, LevelsBeyondSixteenBits)
+{
+    struct Pair {
+        uint32_t black, white;
+        const char* refusal;
+    };
+    const Pair inputs[] = {
+        {64, 66559, "-5 Invalid input white 66559 for input format"},
+        {65600, 1023, "-5 input white 1023 must be greater than input black 65600"},
+        {65600, 66476, "-5 Invalid input white 66476 for input format"},
+        {0, 131071, "-5 Invalid input white 131071 for input format"},
+        {0, 4294967295, "-5 Invalid input white 4294967295 for input format"},
+    };
+    const Pair outputs[] = {
+        {0, 131071, "-5 Invalid output white 131071 for output format"},
+        {65600, 66000, "-5 Invalid output white 66000 for output format"},
+        {64, 66476, "-5 Invalid output white 66476 for output format"},
+        {65600, 1023, "-5 output white 1023 must be greater than output black 65600"},
+    };
+    // Each format's groups divide a width of 192.
+    const auto withInput = [](COLOR_FORMAT format, const Pair& pair) {
+        AdjustRequest request = adjustRequest(192, 8, format, COLOR_FORMAT_RGB_F32);
+        request.color->in_black = pair.black, request.color->in_white = pair.white;
+        return request;
+    };
+    const auto withOutput = [](COLOR_FORMAT format, const Pair& pair) {
+        AdjustRequest request = adjustRequest(192, 8, COLOR_FORMAT_RGB_U16, format);
+        request.color->out_black = pair.black, request.color->out_white = pair.white;
+        return request;
+    };
+    // A development's colour stage reads the decoder's 16-bit codes, whatever the control's input format; full and
+    // quarter sizes put the demosaic or the colour stage first.
+    const auto developing = [](OUTPUT_RESOLUTION resolution, COLOR_FORMAT output, const Pair& in, const Pair& out) {
+        DevelopRequest request = yt41Request(64, 64, resolution);
+        request.color = cameraColor(output);
+        request.color->input_format = COLOR_FORMAT_RGB_F32;
+        request.color->in_black = in.black, request.color->in_white = in.white;
+        request.color->out_black = out.black, request.color->out_white = out.white;
+        return request;
+    };
+    const Pair camera{512, 4608, "0"};
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
+        const auto place = [&](auto request) { return onDevice ? request.onDevice() : request; };
+        for (const Pair& pair : inputs) {
+            SCOPED_TRACE(testing::Message() << "input levels " << pair.black << " / " << pair.white);
+            for (const COLOR_FORMAT format :
+                 {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_V210,
+                  COLOR_FORMAT_R10K, COLOR_FORMAT_ARGB_U16}) {
+                SCOPED_TRACE(testing::Message() << "input format " << format);
+                expectOutcome<Adjuster>(place(withInput(format, pair)), pair.refusal);
+            }
+            expectOutcome<Adjuster>(place(withInput(COLOR_FORMAT_RGB_F32, pair)), "0");
+            // AYUV's levels are 10-bit codes, and its own refusal names both.
+            expectOutcome<Adjuster>(place(withInput(COLOR_FORMAT_AYUV_U16, pair)),
+                                    "-5 Invalid input black " + std::to_string(pair.black) + ", input white " +
+                                        std::to_string(pair.white) + " for 10-bit input");
+            for (const OUTPUT_RESOLUTION resolution : {OUTPUT_REZ_FULL, OUTPUT_REZ_QUATER})
+                expectOutcome<Developer>(place(developing(resolution, COLOR_FORMAT_RGB_U16, pair, camera)),
+                                         pair.refusal);
+        }
+        for (const Pair& pair : outputs) {
+            SCOPED_TRACE(testing::Message() << "output levels " << pair.black << " / " << pair.white);
+            // 4:2:2 output runs the colour stage in 4:4:4.
+            for (const COLOR_FORMAT format : {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_YUV444_U16, COLOR_FORMAT_YUV422_U16,
+                                              COLOR_FORMAT_R210, COLOR_FORMAT_RGBA_U8}) {
+                SCOPED_TRACE(testing::Message() << "output format " << format);
+                expectOutcome<Adjuster>(place(withOutput(format, pair)), pair.refusal);
+            }
+            for (const COLOR_FORMAT format : {COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F16, COLOR_FORMAT_BGRA_F32})
+                expectOutcome<Adjuster>(place(withOutput(format, pair)), "0");
+            // v210 is widened into the colour stage, and its own refusal names both levels.
+            expectOutcome<Adjuster>(place(withOutput(COLOR_FORMAT_V210, pair)),
+                                    "-5 Invalid output black " + std::to_string(pair.black) + ", output white " +
+                                        std::to_string(pair.white) + " for v210 output");
+            expectOutcome<Developer>(place(developing(OUTPUT_REZ_FULL, COLOR_FORMAT_RGB_U16, camera, pair)),
+                                     pair.refusal);
+            expectOutcome<Developer>(place(developing(OUTPUT_REZ_FULL, COLOR_FORMAT_RGB_F32, camera, pair)), "0");
+        }
+    }
+}
+
+/// Float formats ignore their levels: the widest give the picture of the plainest, on either device.
+TEST(Validation, FloatFormatsIgnoreTheirLevels)
+{
+    const Picture noise = Picture(VideoFormat::RgbF32, 96, 8).fillWithNoise<float>(-0.5, 1.5);
+    const Picture flat =
+        Picture(VideoFormat::RgbF32, 96, 8).fill<float>([](uint32_t p, uint32_t, uint32_t) { return 0.25 * (p + 1); });
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
+        for (const COLOR_FORMAT output : {COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F16, COLOR_FORMAT_BGRA_F32}) {
+            SCOPED_TRACE(testing::Message() << "output format " << output);
+            AdjustRequest plain = adjustRequest(96, 8, COLOR_FORMAT_RGB_F32, output);
+            AdjustRequest wide = plain;
+            wide.color->in_black = wide.color->out_black = 65600;
+            wide.color->in_white = wide.color->out_white = 4294967295;
+            if (onDevice)
+                plain = plain.onDevice(), wide = wide.onDevice();
+            Adjuster plainHost(plain), wideHost(wide);
+            for (const Picture* input : {&noise, &flat}) {
+                const ClSpy spy;
+                const Picture expected = plainHost.adjust(*input);
+                EXPECT_EQ(wideHost.adjust(*input), expected);
+                EXPECT_EQ(spy.launches() != 0, onDevice);
+            }
+        }
+    }
 }
 
 /// A picture fitted into an output of a far other shape may cover no whole pixel of it, as a pillar box or as a letter

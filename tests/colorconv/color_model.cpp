@@ -73,10 +73,31 @@ struct Scale {
     }
 };
 
+bool takesVideoLevels(VideoFormat input)
+{
+    return input == R10k || input == Argb16;
+}
+
+/// The 10-bit code of a level on the video scale.
+double fromVideoScale(double level)
+{
+    return (level - 64) / 876 * 1023;
+}
+
+/// The 10-bit RGB inputs hold the code of their black as a float, and their range as what remains up to their white:
+/// a value may part from its exact one by this much times its distance from 1.
+double getLevelRounding(VideoFormat input, const ColorConvAdjustmentParam& param)
+{
+    if (!takesVideoLevels(input))
+        return 0;
+    return std::abs(fromVideoScale(param.in_black)) * 0x1p-23 /
+           (fromVideoScale(param.in_white) - fromVideoScale(param.in_black));
+}
+
 Triple readPixel(const Picture& input, uint32_t x, uint32_t y, const ColorConvAdjustmentParam& param)
 {
-    const bool remapped = input.format() == R10k || input.format() == Argb16;
-    const auto level = [&](double code) { return remapped ? (code - 64) / 876 * 1023 : code; };
+    const bool remapped = takesVideoLevels(input.format());
+    const auto level = [&](double code) { return remapped ? fromVideoScale(code) : code; };
     const Scale scale(input.format(), level(param.in_black), level(param.in_white));
     const Triple samples = getSamples(input, x, y);
     const Triple values = eachChannel([&](int c) { return (samples[c] - scale.zero[c]) / scale.range[c]; });
@@ -279,12 +300,14 @@ testing::AssertionResult matchesModel(const Picture& input, const Picture& outpu
         return testing::AssertionFailure() << "wrong shape: " << output;
 
     const double range = Scale(format, param.out_black, param.out_white).range[0];
+    const double levelRounding = getLevelRounding(input.format(), param);
     for (uint32_t y = 0; y < input.height(); ++y) {
         for (uint32_t x = 0; x < input.width(); ++x) {
             const Triple expected = getExpectedSamples(input, x, y, param), actual = getSamples(output, x, y);
             for (int c = 0; c < 3; ++c) {
-                const double allowed =
-                    getRoundingError(format, expected[c]) + tolerance * std::max(range, std::abs(expected[c]));
+                const double allowed = getRoundingError(format, expected[c]) +
+                                       tolerance * std::max(range, std::abs(expected[c])) +
+                                       levelRounding * (range + std::abs(expected[c]));
                 if (!(std::abs(actual[c] - expected[c]) <= allowed))
                     return testing::AssertionFailure() << "channel " << c << " of (" << x << ", " << y << ") is "
                                                        << actual[c] << ", not " << expected[c];

@@ -17,7 +17,8 @@ Triple getSamples(const Picture& picture, uint32_t x, uint32_t y);
 Triple applyStages(Triple rgb, const ColorConvAdjustmentParam& param);
 
 /// Whether `output` is `input` converted with `param`: flips, letterbox, alpha and all. A sample may be off by its
-/// format's rounding, and by `tolerance` times the output's range (times its value, where that is above white).
+/// format's rounding, by `tolerance` times the output's range (times its value, where that is above white), and for
+/// R10K and ARGB input by what rounding their levels to floats makes of it.
 testing::AssertionResult matchesModel(const Picture& input, const Picture& output,
                                       const ColorConvAdjustmentParam& param, double tolerance = 5e-6);
 testing::AssertionResult matchesModel(const Picture& input, const Picture& output,

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <random>
 
 namespace talvo_plexa::test {
 namespace {
@@ -18,16 +19,17 @@ constexpr ChainOptions kDeviceEnds{.stripeRows = 4, .inputType = kDevice, .outpu
 constexpr uint32_t kHeight = 11, kStripes = 3;
 constexpr double kLookTolerance = 2e-5;
 
-/// The colour module alone, on the device.
+/// The colour module alone, on the device or, for comparison, on the host.
 class DeviceColor : public TestChain {
 public:
     template <class Param>
-    DeviceColor(const Picture& input, const Param& param, const ChainOptions& options = kDeviceEnds)
+    DeviceColor(const Picture& input, const Param& param, const ChainOptions& options = kDeviceEnds,
+                BufferType memory = kDevice)
         : TestChain(input, options),
           module_(add("ColorConv",
                       createColorConv(std::is_same_v<Param, ColorConvAdjustmentParam> ? ColorConvKind::Adjustment
                                                                                       : ColorConvKind::Development),
-                      kDevice, param))
+                      memory, param))
     {
     }
 
@@ -165,6 +167,61 @@ TEST(OpenCLColor, RoundsTiesToEvenAndSaturatesWildValues)
         param.disable_aos = disableAos;
         EXPECT_THAT(firstChannel(DeviceColor(input, param).run(input)),
                     testing::ElementsAre(2, 4, 0, 255, 0, 255, 0, 128));
+    }
+}
+
+double largestMagnitude(const Picture& picture)
+{
+    double largest = 0;
+    for (uint32_t y = 0; y < picture.height(); ++y) {
+        for (uint32_t x = 0; x < picture.width(); ++x) {
+            for (const double sample : getSamples(picture, x, y))
+                largest = std::max(largest, std::abs(sample));
+        }
+    }
+    return largest;
+}
+
+/// The 10-bit RGB inputs take levels on the video scale, up to 65535 for ARGB. There a pair one level apart spans 1.17
+/// codes near code 67,000, where a float's step is 0.008: both engines must read with the same rounded levels.
+TEST(OpenCLColor, ReadsTheVideoRangeInputsAsTheCpuDoesAtAnyLevels)
+{
+    constexpr uint32_t kWidth = 16;
+    constexpr ChainOptions kWholeDeviceEnds{
+        .stripeRows = kHeight, .inputType = kDevice, .outputType = kDevice, .copyInput = false};
+    std::mt19937 random(31);
+    for (const VideoFormat format : {R10k, Argb16}) {
+        const uint32_t top = format == R10k ? 1023 : 65535;
+        std::vector<std::pair<uint32_t, uint32_t>> levels{{64, 940}};
+        if (format == Argb16)
+            levels.insert(levels.end(), {{10000, 10001}, {57418, 57419}, {0, 65535}});
+        // By turns narrow and of any span.
+        while (levels.size() < 300) {
+            const uint32_t span = levels.size() % 2 != 0 ? 1 + random() % 8 : 1 + random() % top;
+            const uint32_t black = random() % (top + 1 - span);
+            levels.emplace_back(black, black + span);
+        }
+
+        const Picture flat = Picture(format, kWidth, kHeight).fill<uint16_t>([](auto...) { return 0x9A40; });
+        for (const Picture& input : {noisePicture(format, kWidth, kHeight), flat}) {
+            ColorConvAdjustmentParam param = plainParam(format, RgbF32);
+            DeviceColor cpu(input, param, kHostEnds, BufferType::Host), device(input, param, kWholeDeviceEnds);
+            ASSERT_EQ(cpu.initialize(), ModuleStatus::Ok) << cpu.error();
+            ASSERT_EQ(device.initialize(), ModuleStatus::Ok) << device.error();
+            const ClSpy spy;
+            for (const auto& [black, white] : levels) {
+                SCOPED_TRACE(testing::Message()
+                             << "format " << toCode(format) << ", levels " << black << " to " << white);
+                param.in_black = static_cast<uint16_t>(black);
+                param.in_white = static_cast<uint16_t>(white);
+                ASSERT_EQ(cpu.change(param), ModuleStatus::Ok) << cpu.error();
+                ASSERT_EQ(device.change(param), ModuleStatus::Ok) << device.error();
+                const Picture expected = cpu.run(input), developed = device.run(input);
+                EXPECT_TRUE(matchesModel(input, expected, param));
+                EXPECT_LE(maxDifference<float>(developed, expected), 1e-4 * largestMagnitude(expected));
+            }
+            EXPECT_EQ(spy.launches("kernel_color_conv"), levels.size());
+        }
     }
 }
 

@@ -92,7 +92,7 @@ protected:
             for (int i = 0; i < std::ssize(codes[p]); ++i) {
                 const int x = std::min(i, (width - 1) / step) * step;
                 double expected, slack = 0.52; // Rounding, and a sum in single precision.
-                if (v210 && !onDevice() && i * step >= width)
+                if (v210 && i * step >= width)
                     expected = 0;
                 else if (p == 0)
                     expected = v210 ? to10Bits(row[x]) : row[x];
