@@ -390,7 +390,7 @@ AdjustRequest rollAdjustment(Dice& dice, Gain& gain, bool& large)
     const uint32_t shape = dice.below(16);
     if (shape < 13) {
         request.control.input_resolution = request.control.output_resolution = OUTPUT_REZ_FREE;
-        const uint32_t group = output == COLOR_FORMAT_R210 ? 64 : dice.below(4) != 0 ? 4 : 1;
+        const uint32_t group = output == COLOR_FORMAT_R210 ? 64 : dice.below(8) != 0 ? 4 : 1;
         const auto width = [&] { return group * dice.number(1, group == 64 ? 3 : 200 / group); };
         const uint32_t w = width(), h = dice.number(1, 120);
         PlexaControlResizer resizer{w, h, w, h};

@@ -182,17 +182,6 @@ private:
         colorGain_ = cpuRequest.color ? gain.value() : 1;
         setterGains_ = {};
         colorRequest_ = cpuRequest.color;
-        // The width of a v210 picture without the padding of its rows, which planar 4:2:2 does not have.
-        pictureWidth_ = attribute.width[0];
-        if (cpuRequest.color && cpuRequest.color->output_format == COLOR_FORMAT_V210) {
-            auto planar = cpuRequest;
-            planar.color->output_format = COLOR_FORMAT_YUV422_U16;
-            PlexaAttribute2 unpadded{};
-            const int unpaddedResult = main_.host.getAttribute(planar, unpadded);
-            require(unpaddedResult == RESULT_OK, "planar 4:2:2 was refused where v210 was taken",
-                    main_.host.outcome(unpaddedResult) + "; " + describe());
-            pictureWidth_ = unpadded.width[0];
-        }
 
         // The device's own demosaics are simpler than the CPU's, and their pictures are not compared.
         twinned_ = device && !demosaicsSimply(request) && affordable;
@@ -253,13 +242,10 @@ private:
 
     Allowance allowance() const
     {
-        Allowance allowed;
         if constexpr (kDevelops)
-            allowed = tolerance(request_, colorRequest_, colorGain_, setterGains_, settled_);
+            return tolerance(request_, colorRequest_, colorGain_, setterGains_, settled_);
         else
-            allowed = tolerance(request_, colorRequest_, colorGain_);
-        allowed.width = pictureWidth_;
-        return allowed;
+            return tolerance(request_, colorRequest_, colorGain_);
     }
 
     void run()
@@ -427,7 +413,6 @@ private:
     bool twinned_ = false;
     std::string untwinned_;
     uint64_t pixels_ = 0, developed_ = 0;
-    uint32_t pictureWidth_ = 0;
     Request request_;
     std::optional<PlexaControlColorConv> colorRequest_;
     double colorGain_ = 1;
@@ -461,7 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
 {
     std::minstd_rand random(seed);
-    if (size < 64 || random() % 16 == 0) {
+    if (size < 64 || random() % 8 == 0) {
         const size_t length = std::min<size_t>(maxSize, 64 + random() % 960);
         for (size_t i = 0; i < length; ++i)
             data[i] = static_cast<uint8_t>(random() >> 8);

@@ -24,9 +24,6 @@ Samples samplesOf(VideoFormat format)
     }
 }
 
-/// The pixel of its group of six that each field of a v210 group's four words belongs to, or for chroma is centred on.
-constexpr uint32_t kV210Pixels[4][3] = {{0, 0, 0}, {1, 2, 2}, {2, 3, 4}, {4, 4, 5}};
-
 bool agree(double u, double v, double allowed)
 {
     if (std::isnan(u) || std::isnan(v))
@@ -86,13 +83,8 @@ std::optional<std::string> findDifference(const Picture& first, const Picture& s
                 uint32_t u = at(uint32_t{}, i, a), v = at(uint32_t{}, i, b);
                 if (kind == Samples::TenBitBig)
                     u = __builtin_bswap32(u), v = __builtin_bswap32(v);
-                const size_t word = i % (second.lineBytes(p) / 4);
-                for (int field = 0; field < 3 && !difference; ++field) {
-                    if (kind == Samples::TenBitLittle &&
-                        6 * (word / 4) + kV210Pixels[word % 4][field] >= allowance.width)
-                        continue;
+                for (int field = 0; field < 3 && !difference; ++field)
                     difference = check(u >> 10 * field & 1023, v >> 10 * field & 1023, integral, 3 * i + field);
-                }
             }
         }
         if (difference)

@@ -15,8 +15,6 @@ struct Allowance {
     double tolerance = 0;
     /// The codes that black-to-white spans in an integer format, whose codes may also round either way.
     double codes = 1;
-    /// The pixels of a v210 row that are the picture's; the fields of its padding beyond are not compared.
-    uint32_t width = 0;
 };
 
 /// A description of the first sample at which `first` and `second` part by more than `allowance`, naming them as

@@ -48,18 +48,22 @@ TEST(PictureCompare, InfinitiesAndNansAgreeOnlyWithTheirLike)
     EXPECT_FALSE(halves(0x3C00, 0x3C10));
 }
 
-TEST(PictureCompare, LeavesTheFieldsOfV210PaddingAlone)
+TEST(PictureCompare, TakesTenBitWordsApartIntoTheirFields)
 {
-    // 13 pixels fill two groups of six and one pixel of the third, whose other fields are padding.
-    const Allowance allowance{.tolerance = 0, .codes = 1023, .width = 13};
-    const auto withWord = [](size_t word, uint32_t value) {
-        return withSample<uint32_t>(V210, 13, 512 | 64 << 10 | 512 << 20, word, value);
+    // Codes may round either way: a field one code off agrees, two codes off does not, in v210 words as in the
+    // big-endian R210 ones, padding included.
+    const Allowance allowance{.tolerance = 0, .codes = 1023};
+    const auto withWord = [](VideoFormat format, size_t word, uint32_t value) {
+        const auto stored = [&](uint32_t fields) { return format == R210 ? __builtin_bswap32(fields) : fields; };
+        return withSample<uint32_t>(format, 64, stored(512 | 64 << 10 | 512 << 20), word, stored(value));
     };
-    const Picture plain = withWord(0, 512 | 64 << 10 | 512 << 20);
-    // Word 8 holds the third group's U, Y and V of pixel 12; word 9's Y belongs to pixel 13.
-    EXPECT_FALSE(findDifference(withWord(9, 512 | 1023 << 10 | 512 << 20), plain, allowance, "a", "b"));
-    EXPECT_TRUE(findDifference(withWord(8, 512 | 66 << 10 | 512 << 20), plain, allowance, "a", "b"));
-    EXPECT_FALSE(findDifference(withWord(8, 512 | 65 << 10 | 512 << 20), plain, allowance, "a", "b"));
+    for (const VideoFormat format : {V210, R210}) {
+        const Picture plain = withWord(format, 0, 512 | 64 << 10 | 512 << 20);
+        const size_t last = plain.bytes(0).size() / 4 - 1;
+        EXPECT_FALSE(findDifference(withWord(format, last, 512 | 65 << 10 | 511 << 20), plain, allowance, "a", "b"));
+        EXPECT_TRUE(findDifference(withWord(format, last, 512 | 66 << 10 | 512 << 20), plain, allowance, "a", "b"));
+        EXPECT_TRUE(findDifference(withWord(format, 1, 514 | 64 << 10 | 512 << 20), plain, allowance, "a", "b"));
+    }
 }
 
 } // namespace
