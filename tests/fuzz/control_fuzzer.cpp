@@ -442,15 +442,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 }
 
 /// Now and then starts afresh from bytes of any value, long enough for a configuration and a few calls: most of them
-/// draw plausible values, so that deep choices are reached from the first minute on.
+/// draw plausible values, so that deep choices are reached from the first minute on. As often, changes one of the
+/// first bytes, which choose the kind of sequence, the device and the formats, so that the calls that follow meet
+/// every configuration.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
 {
+    constexpr size_t kHead = 16;
     std::minstd_rand random(seed);
-    if (size < 64 || random() % 8 == 0) {
+    const uint32_t choice = random() % 8;
+    if (size < 64 || choice == 0) {
         const size_t length = std::min<size_t>(maxSize, 64 + random() % 960);
         for (size_t i = 0; i < length; ++i)
             data[i] = static_cast<uint8_t>(random() >> 8);
         return length;
+    }
+    if (choice == 1) {
+        data[random() % kHead] = static_cast<uint8_t>(random() >> 8);
+        return size;
     }
     return LLVMFuzzerMutate(data, size, maxSize);
 }
