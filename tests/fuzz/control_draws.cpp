@@ -255,7 +255,13 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
         c.s##_size = dice.number(1, kLargestCube + 1), c.s##_table = cube(c.s##_size)
     for (uint32_t stages = dice.below(4); stages > 0; --stages) {
         switch (dice.below(14)) {
-        case 0: CURVES(log2lin_lut1d); break;
+        case 0:
+            // Developments refuse it, mostly not asked for.
+            if (development && !dice.rarely())
+                CURVES(hdr1_lut1d);
+            else
+                CURVES(log2lin_lut1d);
+            break;
         case 1: LUMA(input_luty); break;
         case 2: CURVES(input_lut1d); break;
         case 3: CURVES(lin2log_lut1d); break;
@@ -320,8 +326,10 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
 
 uint32_t rollProcessMode(Dice& dice)
 {
-    const uint32_t matrix = dice.oneOf(
-        {255, 255, 17, 17, 17, 1, 1, 254, 0, PROCESS_MODE_DECODER_OUTPUT, PROCESS_MODE_DECODER_OUTPUT_SHORT});
+    // Now and then decoder output, which takes few other controls.
+    const uint32_t matrix = dice.below(16) == 0
+                                ? dice.oneOf({PROCESS_MODE_DECODER_OUTPUT, PROCESS_MODE_DECODER_OUTPUT_SHORT})
+                                : dice.oneOf({255, 255, 17, 17, 17, 1, 1, 254, 0});
     if (!dice.flag())
         return matrix;
     // Bits 16 to 25: the device's demosaic, switches and the stripe height. The simple demosaics (2 to 5, or none at
@@ -348,17 +356,30 @@ DevelopRequest rollDevelopment(Dice& dice, Gain& gain, bool&)
     if (!legacy) {
         c.image_size = {dice.flag() ? dice.number(1, 200) : 8 * dice.number(1, 25),
                         2 * dice.number(8, 300) + dice.rarely()};
-        c.image_size.active_width = c.image_size.width - dice.number(0, 30);
-        c.image_size.active_height = c.image_size.height - dice.number(0, 30);
+        // An active picture inside the stored one, or now and then of any size.
+        const auto inside = [&](uint32_t size) { return size - std::min(size - 1, dice.number(0, 30)); };
+        c.image_size.active_width = dice.rarely() ? dice.number(0, 300) : inside(c.image_size.width);
+        c.image_size.active_height = dice.rarely() ? dice.number(0, 600) : inside(c.image_size.height);
     }
-    c.debayer_quality = dice.number(0, 1), c.white_balance_mode = dice.number(0, 3),
+    c.debayer_quality = dice.number(0, 1), c.white_balance_mode = legacy && !dice.rarely() ? 0 : dice.number(0, 3),
     c.output_format = dice.number(0, 3);
     c.kelvin = dice.number(0, 20000), c.wl_kelvin = dice.number(0, 20000), c.wl_weight = dice.real(1);
     completeControl(dice, c);
     DevelopRequest request{c};
     request.control.output_resolution = rollResolution(dice);
-    if (!dice.rarely())
+    // High quality only demosaics the full frame, and rarely it is asked of a reduced decode.
+    if (isOneOf(request.control.output_resolution, OUTPUT_REZ_QUATER, OUTPUT_REZ_EIGHTH, OUTPUT_REZ_SIXTEENTH,
+                OUTPUT_REZ_QK, OUTPUT_REZ_HKP) &&
+        !dice.rarely())
+        request.control.debayer_quality = DEBAYER_STANDARD_QUALITY;
+    // Mostly a plain rescale to a size of its own.
+    if (dice.below(4) != 0) {
+        const uint32_t width = dice.number(1, 200), height = dice.number(1, 600);
+        request.resizer = PlexaControlResizer{width, height, width, height};
+        request.resizer->marker_intensity = 1;
+    } else if (!dice.rarely()) {
         request.resizer = rollAnyResizer(dice);
+    }
     if (dice.below(3) != 0)
         request.color = rollColor(dice, dice.oneOf({0, 1, 8, 9, 10, 11, 12, 13}), dice.number(0, 9), true, gain);
     if (legacy) {
