@@ -224,7 +224,8 @@ PlexaControlColorConv rollColor(Dice& dice, uint32_t inputFormat, uint32_t outpu
 {
     const uint32_t wildBefore = dice.wildDraws();
     PlexaControlColorConv c = plainColor(COLOR_FORMAT{inputFormat}, COLOR_FORMAT{outputFormat});
-    if (dice.flag()) {
+    // Mostly levels of their own, which the readers of the grading inputs and the writers take in different ways.
+    if (dice.below(4) != 0) {
         const Levels in = development ? rollCameraLevels(dice) : rollLevels(dice, largestLevel(inputFormat));
         const Levels out = rollLevels(dice, largestCode(outputFormat));
         c.in_black = in.black, c.in_white = in.white, c.out_black = out.black, c.out_white = out.white;
