@@ -1,5 +1,7 @@
 #include "tests/fuzz/control_twin.h"
 
+#include "control/one_of.h"
+
 #include <regex>
 
 namespace talvo_plexa::test {
@@ -25,9 +27,15 @@ double overall(double before, double colorGain)
     return (1.5 * before + 4e-6) * colorGain;
 }
 
-double outputCodes(const std::optional<PlexaControlColorConv>& color, double otherwise)
+/// The codes of the output's black-to-white. 4:2:2 chroma is filtered from codes rounded at the output's levels, and
+/// the filter's taps, whose magnitudes add up to 1.45, magnify what they part by.
+Allowance inOutputCodes(double tolerance, const std::optional<PlexaControlColorConv>& color, double otherwise)
 {
-    return color ? static_cast<double>(color->out_white) - color->out_black : otherwise;
+    constexpr double kChromaTaps = 23768.0 / 16384;
+    const double codes = color ? static_cast<double>(color->out_white) - color->out_black : otherwise;
+    if (color && isOneOf(color->output_format, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_V210))
+        return {kChromaTaps * tolerance, codes, 1 + kChromaTaps};
+    return {tolerance, codes};
 }
 
 /// How much the camera matrix magnifies a difference in what the demosaic made: the largest sum of a row's magnitudes,
@@ -67,12 +75,12 @@ Allowance tolerance(const DevelopRequest& initial, const std::optional<PlexaCont
         const double narrowest = std::min(span(*color), initial.color ? span(*initial.color) : kWhite);
         demosaic *= narrowest > 0 ? std::max(kWhite / narrowest, 1.0) : INFINITY;
     }
-    return {overall(beforeColor(initial.color, color) + demosaic, colorGain), outputCodes(color, kWhite)};
+    return inOutputCodes(overall(beforeColor(initial.color, color) + demosaic, colorGain), color, kWhite);
 }
 
 Allowance tolerance(const AdjustRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain)
 {
-    return {overall(beforeColor(initial.color, color), colorGain), outputCodes(color, 1)};
+    return inOutputCodes(overall(beforeColor(initial.color, color), colorGain), color, 1);
 }
 
 bool demosaicsSimply(const DevelopRequest& request)

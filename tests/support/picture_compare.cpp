@@ -41,7 +41,7 @@ std::optional<std::string> findDifference(const Picture& first, const Picture& s
     if (first.desc() != second.desc())
         return "the shapes differ";
     const Samples kind = samplesOf(second.format());
-    const double tolerance = allowance.tolerance, integral = tolerance * allowance.codes + 1;
+    const double tolerance = allowance.tolerance, integral = tolerance * allowance.codes + allowance.rounding;
     for (uint32_t p = 0; p < second.planeCount(); ++p) {
         const std::span<const uint8_t> a = first.bytes(p), b = second.bytes(p);
         const auto at = [&](auto sample, size_t i, const std::span<const uint8_t>& bytes) {

@@ -13,8 +13,11 @@ struct Allowance {
     /// In units of the output's black-to-white; float samples may also differ by 1e-5 of their magnitude, and half
     /// floats by their precision and by the smallest normal half, below which a writer may flush to zero.
     double tolerance = 0;
-    /// The codes that black-to-white spans in an integer format, whose codes may also round either way.
+    /// The codes that black-to-white spans in an integer format.
     double codes = 1;
+    /// The codes by which the samples of an integer format may part by rounding alone: each side's rounding, or
+    /// more where a filter took codes that had been rounded already.
+    double rounding = 1;
 };
 
 /// A description of the first sample at which `first` and `second` part by more than `allowance`, naming them as
