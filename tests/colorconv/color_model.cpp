@@ -30,15 +30,6 @@ int getCodeBits(VideoFormat f)
     return f == R210 || f == R10k || f == V210 || f == Ayuv16 || f == Argb16 ? 10 : 16;
 }
 
-double halfToDouble(uint16_t half)
-{
-    const int exponent = half >> 10 & 31, mantissa = half & 1023;
-    const double magnitude = exponent == 31  ? (mantissa ? NAN : INFINITY)
-                             : exponent == 0 ? std::ldexp(mantissa, -24)
-                                             : std::ldexp(1024 + mantissa, exponent - 25);
-    return half >> 15 ? -magnitude : magnitude;
-}
-
 uint32_t readBigEndian(const uint8_t* bytes, int count)
 {
     return std::accumulate(bytes, bytes + count, 0u, [](uint32_t high, uint8_t low) { return high << 8 | low; });

@@ -135,6 +135,15 @@ template double maxDifference<uint8_t>(const Picture&, const Picture&);
 template double maxDifference<uint16_t>(const Picture&, const Picture&);
 template double maxDifference<float>(const Picture&, const Picture&);
 
+double halfToDouble(uint16_t half)
+{
+    const int exponent = half >> 10 & 31, mantissa = half & 1023;
+    const double magnitude = exponent == 31  ? (mantissa ? NAN : INFINITY)
+                             : exponent == 0 ? std::ldexp(mantissa, -24)
+                                             : std::ldexp(1024 + mantissa, exponent - 25);
+    return half >> 15 ? -magnitude : magnitude;
+}
+
 uint32_t crc32(std::span<const uint8_t> bytes)
 {
     static const auto kTable = [] {

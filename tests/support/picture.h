@@ -99,6 +99,10 @@ std::ostream& operator<<(std::ostream& out, const Picture& picture);
 template <class Sample>
 double maxDifference(const Picture& a, const Picture& b);
 
+/// The value of a half float, which the host has no type for: infinities and NaN included, and magnitudes below the
+/// smallest normal one.
+double halfToDouble(uint16_t half);
+
 /// The checksum of zlib, in which tests/data/expected.tsv is written.
 uint32_t crc32(std::span<const uint8_t> bytes);
 

@@ -28,12 +28,6 @@ Rgb sceneAt(double u, double v)
     return {0.35 + 0.4 * u, 0.35 + wave(u) + wave(v), 0.35 + 0.4 * v};
 }
 
-double fromHalf(uint16_t half)
-{
-    const int exponent = half >> 10 & 31;
-    return std::ldexp((half & 1023) + (exponent ? 1024 : 0), std::max(exponent, 1) - 25) * (half >> 15 ? -1 : 1);
-}
-
 Rgb fromYCbCr(double y, double cb, double cr, double white)
 {
     const double neutral = (white + 1) / 2;
@@ -54,7 +48,7 @@ Rgb readPixel(const Picture& picture, bool throughColorControl, uint32_t x, uint
     case RgbF32:
         return each(
             [&](int c) { return picture.row<float>(c, y)[x] * (throughColorControl ? 1 : kFloatRange / kRange); });
-    case RgbF16: return each([&](int c) { return fromHalf(u16(c, x)); });
+    case RgbF16: return each([&](int c) { return halfToDouble(u16(c, x)); });
     case RgbU16: return each([&](int c) { return level(u16(c, x)); });
     case RgbU16Packed: return each([&](int c) { return level(u16(0, 3 * x + c)); });
     case RgbaU16Packed: return each([&](int c) { return level(u16(0, 4 * x + c)); });

@@ -1,0 +1,111 @@
+#include "tests/fuzz/control_twin.h"
+
+#include "control/one_of.h"
+
+#include <regex>
+
+namespace talvo_plexa::test {
+namespace {
+
+double span(const PlexaControlColorConv& c)
+{
+    return static_cast<double>(c.in_white) - static_cast<double>(c.in_black);
+}
+
+/// The stages ahead of the colour conversion keep the input levels of initialize, in 16-bit codes on one device and in
+/// floats on the other; levels that a change narrowed magnify that difference.
+double beforeColor(const std::optional<PlexaControlColorConv>& initial,
+                   const std::optional<PlexaControlColorConv>& color)
+{
+    const double narrowed = color && initial ? span(*initial) / span(*color) : 1;
+    return 1.0 / 65535 * std::max(narrowed, 1.0);
+}
+
+/// With a bicubic's overshoot, and the float arithmetic of the stages.
+double overall(double before, double colorGain)
+{
+    return (1.5 * before + 4e-6) * colorGain;
+}
+
+/// The codes of the output's black-to-white. 4:2:2 chroma is filtered from codes rounded at the output's levels, and
+/// the filter's taps, whose magnitudes add up to 1.45, magnify what they part by.
+Allowance inOutputCodes(double tolerance, const std::optional<PlexaControlColorConv>& color, double otherwise)
+{
+    constexpr double kChromaTaps = 23768.0 / 16384;
+    const double codes = color ? static_cast<double>(color->out_white) - color->out_black : otherwise;
+    if (color && isOneOf(color->output_format, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_V210))
+        return {kChromaTaps * tolerance, codes, 1 + kChromaTaps};
+    return {tolerance, codes};
+}
+
+/// How much the camera matrix magnifies a difference in what the demosaic made: the largest sum of a row's magnitudes,
+/// times that of the frame's own matrix, whose terms the encoder puts up to 0.2 off the identity. A colour
+/// optimisation, or a white balance that no control says, may magnify by 4.
+double matrixGain(const DevelopSettled& settled)
+{
+    constexpr double kFrameMatrix = 1.2, kUnknown = 4;
+    const PlexaControlEx3& c = settled.request.control;
+    const auto group = BITSTREAM_GROUP{c.bitstream_group};
+    ColorOptLut3dInfo cube{};
+    if (settled.replays(DevelopSettled::kBalance) ||
+        getTalvoPlexaColorOptLut3dEx(COLOR_DATA_GUARD, c.process_mode, group, &cube) == RESULT_OK)
+        return kUnknown * kFrameMatrix;
+    float m[9];
+    // Else the camera's own colours.
+    if (getTalvoPlexaGamutMatrixEx(COLOR_DATA_GUARD, c.process_mode, group, WHITE_BALANCE_MODE{c.white_balance_mode},
+                                   c.kelvin, c.kelvin, c.wl_kelvin, c.wl_weight, 0, 0, nullptr, m) != RESULT_OK)
+        return kFrameMatrix;
+    double rows = 0;
+    for (int row = 0; row < 3; ++row)
+        rows = std::max(rows, double{std::fabs(m[3 * row])} + std::fabs(m[3 * row + 1]) + std::fabs(m[3 * row + 2]));
+    return rows * kFrameMatrix;
+}
+
+} // namespace
+
+Allowance tolerance(const DevelopRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain,
+                    const SetterGains& setters, const DevelopSettled& settled)
+{
+    // As the tests of the interface allow a development, in floats of which 1 is white.
+    const PlexaControlEx3& control = initial.control;
+    double demosaic = control.debayer_quality == DEBAYER_HIGH_QUALITY ? 2.5e-4 : 1e-4;
+    demosaic *= setters.decoder * (1 + setters.sharpness) * matrixGain(settled);
+    constexpr double kWhite = 6023 - 512;
+    if (color) {
+        const double narrowest = std::min(span(*color), initial.color ? span(*initial.color) : kWhite);
+        demosaic *= narrowest > 0 ? std::max(kWhite / narrowest, 1.0) : INFINITY;
+    }
+    return inOutputCodes(overall(beforeColor(initial.color, color) + demosaic, colorGain), color, kWhite);
+}
+
+Allowance tolerance(const AdjustRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain)
+{
+    return inOutputCodes(overall(beforeColor(initial.color, color), colorGain), color, 1);
+}
+
+bool demosaicsSimply(const DevelopRequest& request)
+{
+    const uint32_t mode = request.control.process_mode;
+    return (mode & 0xFFFF) != PROCESS_MODE_DECODER_OUTPUT_SHORT && (mode >> 16 & 7) >= 2;
+}
+
+uint64_t affordableOnCpu(const DevelopRequest&)
+{
+    return kLarge.pixels;
+}
+
+/// The fixed-ratio resizers are quick enough on the CPU to be compared from 4K rasters.
+uint64_t affordableOnCpu(const AdjustRequest& request)
+{
+    const bool fixedRatio = (request.control.process_mode & PROCESS_MODE_FIXED_RATIO_RESIZER) && !request.resizer;
+    return fixedRatio ? kLargeOnDevice.pixels : kLarge.pixels;
+}
+
+bool isDeviceWidthRefusal(const std::string& device, const std::string& cpu)
+{
+    static const std::regex kRefusal("-5 ColorConv: width ([0-9]+) not multiple of [24]");
+    std::smatch match;
+    return cpu == "0" && std::regex_match(device, match, kRefusal) && std::stoul(match[1]) % 4 != 0;
+}
+
+} // namespace talvo_plexa::test
