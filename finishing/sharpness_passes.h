@@ -9,6 +9,8 @@
 namespace talvo_plexa {
 namespace sharpness {
 
+static_assert(HPF0 == -2 * (HPF1 + HPF2), "the high-pass takes the centre's tap as minus twice the others");
+
 /// The steps of the rule, on one vector of neighbouring columns. `step` is the distance between a filter's taps:
 /// 1 along a row, and the stride down a column.
 template <class Lanes>
@@ -46,9 +48,13 @@ struct Rule {
         return lowPass(Lanes::load(s - 1), Lanes::load(s), Lanes::load(s + 1));
     }
 
+    /// With the centre's tap as minus twice the others, so that where the five samples are one level the detail is
+    /// exactly zero: a detail of rounding alone would have a sign, and choose the limit of the detail that meets it and
+    /// the peak that its neighbours see.
     TALVO_PLEXA_INLINE static Float highPass(Float s0, Float s1, Float s2, Float s3, Float s4)
     {
-        return HPF0 * s2 + HPF1 * (s3 + s1) + HPF2 * (s4 + s0);
+        const Float twice = s2 + s2;
+        return HPF1 * ((s3 + s1) - twice) + HPF2 * ((s4 + s0) - twice);
     }
     TALVO_PLEXA_INLINE static Float highPass(const float* s)
     {

@@ -31,9 +31,12 @@ float lowPass(float before, float centre, float after)
     return LPF0 * centre + LPF1 * (after + before);
 }
 
+/// The centre's tap is minus twice the others: where the five samples are one level the detail is exactly zero, and
+/// has no sign of rounding.
 float highPass(float s0, float s1, float s2, float s3, float s4)
 {
-    return HPF0 * s2 + HPF1 * (s3 + s1) + HPF2 * (s4 + s0);
+    const float twice = s2 + s2;
+    return HPF1 * ((s3 + s1) - twice) + HPF2 * ((s4 + s0) - twice);
 }
 
 /// The extreme of the signal around `s3`, on that sample's side of zero.
@@ -65,16 +68,19 @@ Detail controlGain(float detail, const float* peaks)
     return result;
 }
 
+/// The high-pass down each of three columns, and then their low-pass across: the host engine's order, so that both
+/// round alike.
 Detail verticalDetail(const Source* src, int x, int y)
 {
-    float smoothed[RULE_BEFORE + 1 + RULE_AFTER];
+    float columns[3][RULE_BEFORE + 1 + RULE_AFTER];
     for (int i = 0; i <= RULE_BEFORE + RULE_AFTER; ++i) {
-        const int row = y - RULE_BEFORE + i;
-        smoothed[i] = lowPass(luminance(src, x - 1, row), luminance(src, x, row), luminance(src, x + 1, row));
+        for (int c = 0; c < 3; ++c)
+            columns[c][i] = luminance(src, x - 1 + c, y - RULE_BEFORE + i);
     }
     float details[DETAIL_BEFORE + 1 + DETAIL_AFTER];
     for (int i = 0; i <= DETAIL_BEFORE + DETAIL_AFTER; ++i)
-        details[i] = HIGH_PASS_FROM(smoothed + i);
+        details[i] =
+            lowPass(HIGH_PASS_FROM(columns[0] + i), HIGH_PASS_FROM(columns[1] + i), HIGH_PASS_FROM(columns[2] + i));
     float peaks[2 * AGC_REACH + 1];
     for (int i = 0; i <= 2 * AGC_REACH; ++i)
         peaks[i] = UPCON_PEAK_FROM(details + i);

@@ -17,7 +17,7 @@ SHARPNESS_CONSTANT float rRB = 64.0f;
 SHARPNESS_CONSTANT float rG = 128.0f;
 SHARPNESS_CONSTANT float OUTPUT_GAIN = 1.0f / 256;
 
-// The low-pass and the high-pass, by distance from the centre.
+// The low-pass and the high-pass, by distance from the centre. The high-pass's taps sum to zero.
 SHARPNESS_CONSTANT float LPF0 = 0.5f;
 SHARPNESS_CONSTANT float LPF1 = 0.25f;
 SHARPNESS_CONSTANT float HPF0 = 150.0f / 256;

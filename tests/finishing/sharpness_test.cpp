@@ -27,7 +27,8 @@ struct Model {
     }
     static double levelGain(double m) { return std::clamp((m - 174 / 32.0) * 3 + 0.25, 0.25, 1.0); }
     static double lowPass(auto s) { return (2 * s(0) + s(-1) + s(1)) / 4; }
-    static double highPass(auto s) { return (150 * s(0) - 53 * (s(-1) + s(1)) - 22 * (s(-2) + s(2))) / 256; }
+    /// 150, -53 and -22 in 1/256, in a form that is exactly zero where the samples are one level.
+    static double highPass(auto s) { return (53 * (2 * s(0) - s(-1) - s(1)) + 22 * (2 * s(0) - s(-2) - s(2))) / 256; }
 
     static double peak(auto detail)
     {
@@ -152,7 +153,28 @@ TEST_P(Sharpening, LeavesPlainPicturesAlone)
     }
 }
 
-/// Pixels whose rule lies inside the picture keep the bits that they had before its edges repeated.
+/// Where the picture keeps one level down its columns (or along its rows), it has no detail that way, of either sign,
+/// however bright it is. A detail of rounding alone would have one, and choose the limit of the other detail that it
+/// meets, and the peaks that its neighbours see: noise, or runs of a level, across the other way.
+TEST_P(Sharpening, OneLevelOneWayHasNoDetailThatWay)
+{
+    for (const bool down : {false, true}) {
+        for (const uint32_t run : {1u, 2u, 6u}) {
+            for (const float ratio : {1.19f, 2.0f, -3.0f, 5.0f}) {
+                const Picture input =
+                    Picture(VideoFormat::RgbF32, 61, 47).fill<float>([&](uint32_t p, uint32_t x, uint32_t y) {
+                        return 2 * Picture::noise(p, (down ? y : x) / run, 0);
+                    });
+                const Picture expected = Model{input, ratio}.output();
+                EXPECT_LT(maxDifference<float>(sharpen(input, GetParam(), {2, 1, ratio}), expected), 2e-6)
+                    << (down ? "down" : "along") << " the rows, runs of " << run << ", ratio " << ratio;
+            }
+        }
+    }
+}
+
+/// Pixels whose rule lies inside the picture do not depend on how its edges repeat, and both engines, which take the
+/// steps in one order, give them the same bits.
 TEST_P(Sharpening, InteriorKeepsItsBits)
 {
     constexpr uint32_t kWidth = 40, kHeight = 70, kColumnReach = 7, kRowReach = 9;
@@ -164,7 +186,7 @@ TEST_P(Sharpening, InteriorKeepsItsBits)
             bytes.insert(bytes.end(), row, row + (kWidth - 2 * kColumnReach) * sizeof(float));
         }
     }
-    EXPECT_EQ(crc32(bytes), GetParam() == Host ? 0x0d881085u : 0xa459c6b7u);
+    EXPECT_EQ(crc32(bytes), 0xdf24ef97u);
 }
 
 TEST_P(Sharpening, GivesWorkedValuesOnAThinLine)
