@@ -400,7 +400,7 @@ DevelopRequest rollDevelopment(Dice& dice, Gain& gain, bool&)
 }
 
 /// Mostly a free size in rows of whole groups of four (which the device needs for some uses of some formats) or of 64
-/// (which R210 needs), often unresized; now and then a fixed-ratio resize from the 2K raster, the smallest that they
+/// (which R210 needs), often unresized; one in eight a fixed-ratio resize from the 2K raster, the smallest that they
 /// filter, and rarely from 4K, which take the CPU seconds; and now and then a raster or sizes of any kind. Every
 /// grading input, and every output.
 AdjustRequest rollAdjustment(Dice& dice, Gain& gain, bool& large)
@@ -410,7 +410,7 @@ AdjustRequest rollAdjustment(Dice& dice, Gain& gain, bool& large)
     completeControl(dice, c);
     AdjustRequest request{c};
     const uint32_t shape = dice.below(16);
-    if (shape < 13) {
+    if (shape < 12) {
         request.control.input_resolution = request.control.output_resolution = OUTPUT_REZ_FREE;
         const uint32_t group = output == COLOR_FORMAT_R210 ? 64 : dice.below(8) != 0 ? 4 : 1;
         const auto width = [&] { return group * dice.number(1, group == 64 ? 3 : 200 / group); };
@@ -424,7 +424,7 @@ AdjustRequest rollAdjustment(Dice& dice, Gain& gain, bool& large)
             resizer.marker_aspect_height = dice.number(0, 3), resizer.marker_thickness = dice.number(0, 9),
             resizer.marker_intensity = dice.real(1), resizer.blanking_level = dice.real(1);
         request.resizer = resizer;
-    } else if (shape == 13) {
+    } else if (shape < 15) {
         const bool fourK = dice.below(8) == 0;
         request.control.input_resolution = fourK ? dice.oneOf({OUTPUT_REZ_4K, OUTPUT_REZ_QFHD}) : OUTPUT_REZ_2K;
         request.control.output_resolution =
