@@ -400,8 +400,8 @@ DevelopRequest rollDevelopment(Dice& dice, Gain& gain, bool&)
 }
 
 /// Mostly a free size in rows of whole groups of four (which the device needs for some uses of some formats) or of 64
-/// (which R210 needs), often unresized; one in eight a fixed-ratio resize from the 2K raster, the smallest that they
-/// filter, and rarely from 4K, which take the CPU seconds; and now and then a raster or sizes of any kind. Every
+/// (which R210 needs), often unresized; three in sixteen a fixed-ratio resize from the 2K raster, the smallest that
+/// they filter, and rarely from 4K, which take the CPU seconds; and now and then a raster or sizes of any kind. Every
 /// grading input, and every output.
 AdjustRequest rollAdjustment(Dice& dice, Gain& gain, bool& large)
 {
