@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/chain.h"
+#include "control/color_blocks.h"
 #include "control/plexa_param.h"
 #include "control/result.h"
 
@@ -121,6 +122,13 @@ private:
     int setModuleParam(ICoreModule* module, const Block& block)
     {
         return chain_->toResult(chain_->pipeline.setModuleParam(module, &block), error_);
+    }
+
+    /// A colour module's block, whose levels may stand for some that 16 bits cannot hold (see kUnheldLevels).
+    template <class Block>
+    int setColorModuleParam(const PlexaParam& param, ICoreModule* module, const Block& block)
+    {
+        return wordRefusalOfUnheldLevels(param, setModuleParam(module, block), error_);
     }
 
     /// Gives the decoder a block with the black that its gains apply around now, or with `black`, and remembers it.

@@ -119,7 +119,8 @@ int TalvoPlexaImpl::setParameter(const PlexaControlColorConv* colorConv)
     PlexaParam changed = param_;
     changed.color_conv = *colorConv;
     TALVO_PLEXA_CHECK(validateLevels(changed, error_));
-    if (changed.outputLevels().white > chain_->largestOutputCode)
+    // A chain whose 4:2:2 stage caps its chroma cannot widen it; any other white is the colour stage's to judge.
+    if (chain_->largestOutputCode < UINT16_MAX && changed.outputLevels().white > chain_->largestOutputCode)
         return error_.fail(RESULT_INVALID_PARAMETER, "Cannot change out_white parameter to more than %u",
                            chain_->largestOutputCode);
     return adopt(changed, &TalvoPlexaImpl::updateColorModules);
@@ -129,8 +130,9 @@ int TalvoPlexaImpl::updateColorConv(const PlexaParam& param)
 {
     if (!chain_->colorConvModule)
         return RESULT_OK;
-    return withColorConvParam(param, chain_->colorOpt, chain_->log2LinearModule != nullptr,
-                              [&](const auto& block) { return setModuleParam(chain_->colorConvModule, block); });
+    return withColorConvParam(param, chain_->colorOpt, chain_->log2LinearModule != nullptr, [&](const auto& block) {
+        return setColorModuleParam(param, chain_->colorConvModule, block);
+    });
 }
 
 int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
@@ -140,9 +142,14 @@ int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
     if (chain_->colorReadsDecodedCodes && black != chain_->decoderBlock.blackLevel)
         TALVO_PLEXA_CHECK(setDecoderParam(chain_->decoderBlock, black));
     if (chain_->log2LinearModule)
-        TALVO_PLEXA_CHECK(setModuleParam(chain_->log2LinearModule, makeLog2LinearParam(param)));
+        TALVO_PLEXA_CHECK(setColorModuleParam(param, chain_->log2LinearModule, makeLog2LinearParam(param)));
     TALVO_PLEXA_CHECK(updateColorConv(param));
-    return chain_->formatConvModule ? setModuleParam(chain_->formatConvModule, makeFormatConvParam(param)) : RESULT_OK;
+    if (chain_->formatConvModule)
+        TALVO_PLEXA_CHECK(setColorModuleParam(param, chain_->formatConvModule, makeFormatConvParam(param)));
+    // Levels that no colour module reads are judged as the chain's assembly judged them.
+    if (param.is_development && !chain_->colorReadsDecodedCodes)
+        return validateDecodedCodeLevels(param, error_);
+    return RESULT_OK;
 }
 
 int TalvoPlexaImpl::updatePixelEffect(const PlexaParam& param)
