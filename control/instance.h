@@ -94,7 +94,7 @@ public:
     int disableClProfile();
 
 private:
-    /// The refusals that come before validation, two of them without a text.
+    /// The refusals that come before validation, one of them without a text.
     template <class Control>
     int readControl(const Control* control, const PlexaControlResizer* resizer, const PlexaControlColorConv* colorConv,
                     PlexaParam& param)
@@ -103,8 +103,16 @@ private:
         param = makePlexaParam(*control, resizer, colorConv);
         if (param.device_mode == DEVICE_MODE_METAL)
             return RESULT_INVALID_PARAMETER;
-        if (kNamesGroup<Control> && param.format.getType() == BitstreamFormat::kNoType)
-            return RESULT_INVALID_BITSTREAM;
+        if constexpr (kNamesGroup<Control>) {
+            if (param.format.getType() == BitstreamFormat::kNoType) {
+                const ImageSizeInfo& size = control->image_size;
+                return error_.fail(RESULT_INVALID_BITSTREAM,
+                                   "bitstream_group %u with image size %u x %u and active size %u x %u names no "
+                                   "bitstream type",
+                                   control->bitstream_group, size.width, size.height, size.active_width,
+                                   size.active_height);
+            }
+        }
         return RESULT_OK;
     }
 

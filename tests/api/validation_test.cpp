@@ -55,7 +55,8 @@ TEST(Validation, Development)
 {
     const Refusal<PlexaControlEx3> cases[] = {
         {[](auto& r) { r.control.device_mode = DEVICE_MODE_METAL; }, "-5 "},
-        {[](auto& r) { r.control.bitstream_group = BITSTREAM_TM4; }, "-4 "},
+        {[](auto& r) { r.control.bitstream_group = BITSTREAM_TM4; },
+         "-4 bitstream_group 9 with image size 2064 x 1096 and active size 2048 x 1080 names no bitstream type"},
         {[](auto& r) { r.control.process_mode = 0x80000002; }, "-5 process_mode -2147483646 not available"},
         {[](auto& r) {
              r.control = {0, BITSTREAM_GRELL, k2KSize};
@@ -337,6 +338,21 @@ TEST(Validation, WhiteAtOrBelowBlackAtEveryDecodeSize)
                     EXPECT_EQ(running.outcome(running->setParameter(&*changed.color)), expected);
                 }
             }
+        }
+    }
+}
+
+/// The -4 of a group and size that name no type says which they are.
+TEST(Validation, GroupsAndSizesThatNameNoType)
+{
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
+        for (const uint32_t group : {7, 8, 9, 10, 12}) {
+            const DevelopRequest request = developRequest(BITSTREAM_GROUP(group), {288, 176, 288, 176});
+            expectOutcome<Developer>(onDevice ? request.onDevice() : request,
+                                     "-4 bitstream_group " + std::to_string(group) +
+                                         " with image size 288 x 176 and active size 288 x 176 names no bitstream "
+                                         "type");
         }
     }
 }
