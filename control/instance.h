@@ -139,8 +139,10 @@ private:
         return wordRefusalOfUnheldLevels(param, setModuleParam(module, block), error_);
     }
 
-    /// Gives the decoder a block with the black that its gains apply around now, or with `black`, and remembers it.
-    int setDecoderParam(const DecoderParam& block);
+    /// Gives the decoder `block`, but with the black that its gains apply around now in place of the block's own, and
+    /// remembers it.
+    int setDecoderParamKeepingBlack(const DecoderParam& block);
+    /// The same with `black`.
     int setDecoderParam(DecoderParam block, uint32_t black);
 
     /// Gives some of the modules their blocks for `param`.

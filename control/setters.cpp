@@ -19,12 +19,12 @@ int TalvoPlexaImpl::setWhiteBalance(const WhiteBalanceSetting& setting)
     PlexaParam changed = param_;
     changed.white_balance = setting;
     const DecoderParam held = chain_->decoderBlock;
-    TALVO_PLEXA_CHECK(setDecoderParam(makeDecoderParam(changed)));
+    TALVO_PLEXA_CHECK(setDecoderParamKeepingBlack(makeDecoderParam(changed)));
     const int result = adopt(changed, &TalvoPlexaImpl::updateColorConv);
     if (result != RESULT_OK) {
         // Frames must not go on with gains of a setting that the instance has not taken.
         const ErrorText refusal = error_;
-        guarded([&] { return setDecoderParam(held); });
+        guarded([&] { return setDecoderParamKeepingBlack(held); });
         error_ = refusal;
     }
     return result;
@@ -33,10 +33,10 @@ int TalvoPlexaImpl::setWhiteBalance(const WhiteBalanceSetting& setting)
 int TalvoPlexaImpl::setWhiteBalanceGain(bool valid, float red, float green, float blue)
 {
     TALVO_PLEXA_CHECK(requireInitialized());
-    return setDecoderParam(makeDecoderParamWithGain(param_, valid, red, green, blue));
+    return setDecoderParamKeepingBlack(makeDecoderParamWithGain(param_, valid, red, green, blue));
 }
 
-int TalvoPlexaImpl::setDecoderParam(const DecoderParam& block)
+int TalvoPlexaImpl::setDecoderParamKeepingBlack(const DecoderParam& block)
 {
     // The gains apply around the black of the first stage that reads the decoder's codes: that of initialize() for a
     // demosaic or a rescale, whatever colour control has come since, and else the one that updateColorModules() gave.
