@@ -88,7 +88,7 @@ TEST_P(BoxMean, BlocksOfMillionsOfSamplesKeepTheirMean)
 }
 
 /// Reductions whose box blocks are 16 columns wide, among others: the device adds each block in the host's order.
-TEST_P(BoxMean, TheDeviceGivesTheHostsBits)
+TEST_P(BoxMean, TheDeviceGivesTheHostsSums)
 {
     const struct {
         uint32_t width, height, dstWidth, dstHeight;
@@ -104,8 +104,9 @@ TEST_P(BoxMean, TheDeviceGivesTheHostsBits)
         if (width * dstHeight == height * dstWidth) {
             EXPECT_LT(relativeDifference(output, blockMeans(input, width / dstWidth, height / dstHeight)), kTolerance);
         }
+        // The same sums; a device divides them by the block's size as exactly as its division allows.
         if (onDevice()) {
-            EXPECT_EQ(output, Adjuster(request).adjust(input));
+            EXPECT_LE(maxDifferenceInUlps(output, Adjuster(request).adjust(input)), kDivisionUlps);
         }
     }
 }
