@@ -16,11 +16,6 @@ namespace {
 using enum BufferType;
 using enum VideoFormat;
 
-/// What the engines' bicubic pictures part by where they place each pixel alike: each side's sum of 16 weighted
-/// samples, whose weights' magnitudes add up to 1.25 squared at most, of noise no larger than 1.25, lies within 16
-/// roundings of that size of the exact sum, for the weights and the products and sums.
-constexpr double kEnginesApart = 2 * 16 * 1.25 * 1.25 * 1.25 * 0x1p-24;
-
 Picture noise(uint32_t width, uint32_t height, uint32_t seed = 0)
 {
     return Picture(RgbF32, width, height).fillWithNoise<float>(-0.25, 1.25, seed);
@@ -237,7 +232,7 @@ TEST_P(FreeSize, InteriorRowsKeepTheirBits)
             // Beyond the device's position, the engines part by how they round the weights and their sums.
             EXPECT_LE(maxDifference<float>(interiorRows(rescale(GetParam()), firstRow, endRow),
                                            interiorRows(host, firstRow, endRow)),
-                      kEnginesApart + devicePositionAllowance(sampleRange(input), p.extent()));
+                      kBicubicRoundingsApart + devicePositionAllowance(sampleRange(input), p.extent()));
         }
     }
     for (const auto& [scaleX, scaleY, checksum] : {std::tuple{2u, 2u, 0x7de25622u}, {8u, 16u, 0x8218f923u}}) {

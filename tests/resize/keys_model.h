@@ -46,6 +46,11 @@ inline Picture resizeWithKeys(const Picture& input, FloatRect from, uint32_t wid
     return output;
 }
 
+/// What two engines' bicubic pictures of noise no larger than 1.25 part by where they place each pixel alike: each
+/// side's sum of 16 weighted samples, whose weights' magnitudes add up to 1.25 squared at most, lies within 16
+/// roundings of that size of the exact sum, for the weights and the products and sums.
+constexpr double kBicubicRoundingsApart = 2 * 16 * 1.25 * 1.25 * 1.25 * 0x1p-24;
+
 /// By how much a device's bicubic picture of samples that span `range` may part from the host's, beyond what they
 /// part by when both place each pixel alike, where no source position exceeds `extent`. The device divides the source
 /// span by the destination's up to 2.5 units in the last place off, the host to within half of one: the scales part by
