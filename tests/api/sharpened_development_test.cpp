@@ -59,7 +59,7 @@ const Frame kFrames[] = {
     {"KB7 2K", BITSTREAM_KB7_RAW, {KB7RAW_BITSTREAM_2K}, k2KSize},
 };
 
-TEST(SharpenedDevelopment, IsTheCpusOnTheDevice)
+TEST(SharpenedDevelopment, IsTheCpusPictureOnOpenCL)
 {
     for (const Frame& frame : kFrames) {
         for (const Look look : {Look::Clean, Look::HalfCodeOfNoise, Look::ClippedHighlights}) {
