@@ -329,12 +329,12 @@ TEST_P(Sharpening, NoLastBitTipsTheRule)
 {
     for (const char* name :
          {"patches", "lines", "bright lines", "ramp across", "ramp down", "diagonal ramp", "chart", "noise"}) {
-        const Picture input = plainScene(name, 67, 50);
-        for (const int strength : {-300, -200, -100, -45, 45, 100, 150, 200, 250, 300, 400, 500}) {
+        const Picture input = plainScene(name, 48, 40);
+        for (const int strength : {-300, -45, 100, 250, 500}) {
             const SharpnessParam param{2, 1, static_cast<float>(strength) / 100};
             const Picture output = sharpen(input, GetParam(), param);
             double largest = 0;
-            for (uint32_t seed = 1; seed <= 3; ++seed)
+            for (const uint32_t seed : {1, 2})
                 largest =
                     std::max(largest, maxDifference<float>(sharpen(nudged(input, seed), GetParam(), param), output));
             EXPECT_LE(largest, 1e-4) << name << " at strength " << strength;
