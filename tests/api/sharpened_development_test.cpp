@@ -31,7 +31,7 @@ Scene chart(uint32_t width, uint32_t height, Look look)
         if (y < height * 3 / 5) {
             const uint32_t patch = x * 6 / width + 6 * (y * 2 / (height * 3 / 5));
             value = kPatches[patch][plane];
-            // Beyond white beside the darkest patches.
+            // At white and far beyond it, beside darker patches.
             if (look == Look::ClippedHighlights && patch % 3 == 1)
                 value = patch % 2 == 0 ? 4608 : 30000;
         } else if (y < height * 4 / 5) {
@@ -40,6 +40,7 @@ Scene chart(uint32_t width, uint32_t height, Look look)
             const double dx = x - width / 2.0, dy = y - height * 0.9;
             value = 2500 + 2000 * std::cos((dx * dx + dy * dy) * 0.004);
         }
+        // Half a code either way about a level half a code higher: the rounding takes some samples one code up.
         if (look == Look::HalfCodeOfNoise)
             value += Picture::noise(plane, x, y);
         return value;
