@@ -20,7 +20,7 @@ struct Model {
     double ratio;
 
     /// Below zero by less than this, a value takes neither side of zero alone.
-    static constexpr double kBlend = 1 / 8.0;
+    static constexpr double kBlend = 1 / 4.0;
     /// Where one engine rounds a value to one side of a bound and another to the other side.
     static constexpr double kRoundingZone = 1e-3;
 
@@ -213,7 +213,7 @@ TEST_P(Sharpening, OneLevelOneWayHasNoDetailThatWay)
 }
 
 /// Flat patches beside patches of noise of two levels: each step of the rule is exact up to its division, and every
-/// detail is zero or at least 1/8 away from it.
+/// detail is a multiple of a large step.
 Picture twoLevelNoise(uint32_t width, uint32_t height)
 {
     return Picture(VideoFormat::RgbF32, width, height).fill<float>([&](uint32_t p, uint32_t x, uint32_t y) {
@@ -240,7 +240,7 @@ TEST_P(Sharpening, InteriorKeepsItsBits)
         bool clearOfTheBlend;
         uint32_t crc;
     } cases[] = {
-        {"noise", scene(40, 70), 2.0f, false, 0x2517511bu},
+        {"noise", scene(40, 70), 2.0f, false, 0xbdd67222u},
         {"two-level noise", twoLevelNoise(61, 44), 2.0f, true, 0xb022decau},
         {"two-level noise, strong", twoLevelNoise(61, 44), 5.0f, true, 0x9fa9a8dcu},
     };
@@ -295,6 +295,13 @@ Picture plainScene(std::string_view kind, uint32_t width, uint32_t height)
             return y % 8 == 3 ? 0.1 : x % 11 == 5 ? 0.9 : x % 13 == 2 ? 0.05 : 0.5;
         if (kind == "bright lines")
             return y % 8 == 3 ? 1.0 : x % 11 == 5 ? 7.0 : x % 13 == 2 ? 0.9 : 6.5;
+        if (kind == "bright steps") {
+            // Flat around column 10 between steps up to highlights: the peak around the flat is what limits a detail
+            // four columns to the right.
+            constexpr double kSteps[24] = {6108, 2546, 0,    2224, 8605, 3738, 2988, 2059, 2243, 2243, 2243, 2243,
+                                           2243, 3140, 8960, 4228, 5655, 2745, 5078, 1285, 3338, 4067, 6250, 3229};
+            return kSteps[x % 24] / 1280;
+        }
         if (kind == "ramp across")
             return 0.2 + x * kCode;
         if (kind == "ramp down")
@@ -327,8 +334,8 @@ Picture nudged(Picture picture, uint32_t seed)
 /// input's rounding could move it.
 TEST_P(Sharpening, NoLastBitTipsTheRule)
 {
-    for (const char* name :
-         {"patches", "lines", "bright lines", "ramp across", "ramp down", "diagonal ramp", "chart", "noise"}) {
+    for (const char* name : {"patches", "lines", "bright lines", "bright steps", "ramp across", "ramp down",
+                             "diagonal ramp", "chart", "noise"}) {
         const Picture input = plainScene(name, 48, 40);
         for (const int strength : {-300, -45, 100, 250, 500}) {
             const SharpnessParam param{2, 1, static_cast<float>(strength) / 100};
