@@ -1,5 +1,3 @@
-
-
 #include "finishing/sharpness_module.h"
 #include "tests/support/test_chain.h"
 
