@@ -219,6 +219,14 @@ ModuleStatus checkLevels(const char* side, VideoFormat format, uint32_t black, u
     return Ok;
 }
 
+CodeLevels toCodeLevels(VideoFormat format, uint32_t black, uint32_t white)
+{
+    if (!isIntegerFormat(format))
+        return {};
+    const auto toCode = [](uint32_t level) { return static_cast<uint16_t>(std::min<uint32_t>(level, UINT16_MAX)); };
+    return {toCode(black), toCode(white)};
+}
+
 bool refusesForBlackLines(const ColorConvParamBase& block, uint32_t width, uint32_t height)
 {
     const uint32_t group = getFormatPixelsPerGroup(block.output_format);

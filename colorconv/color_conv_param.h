@@ -68,10 +68,12 @@ struct ColorConvParamBase {
     bool flip_v = false;
     bool flip_h = false;
     uint32_t black_lines = 0; ///< Rows of super black at the top of the frame, and as many at the bottom.
-    uint16_t in_black = 0;    ///< The codes of 0.0 and 1.0. Float formats ignore their levels.
-    uint16_t in_white = 0;
-    uint16_t out_black = 0;
-    uint16_t out_white = 0;
+    /// The codes of 0.0 and 1.0, as wide as the caller's, so that `checkLevels` judges them as given. Those that pass
+    /// it fit in 16 bits; float formats ignore their levels.
+    uint32_t in_black = 0;
+    uint32_t in_white = 0;
+    uint32_t out_black = 0;
+    uint32_t out_white = 0;
     bool disable_aos = false; ///< Forbids the OpenCL kernel that takes one pixel per work item.
     /// The colour-optimisation pair is one stage, and its two records are enabled together.
     Lut1dParam copt_lut1d;

@@ -4,7 +4,6 @@
 
 #include "control/attribute.h"
 #include "control/chain_rules.h"
-#include "control/color_blocks.h"
 #include "control/device.h"
 #include "control/validation.h"
 #include "opencl/device.h"
@@ -25,7 +24,7 @@ int ChainBuilder::build(FILE* clProfile)
         chain_.pipeline.getFailedModule() == chain_.colorConvModule && colorRefusesBlackLines_)
         return validatePictureCoverage(param_, error_);
     if (prepared != ModuleStatus::Ok)
-        return wordRefusalOfUnheldLevels(param_, chain_.toResult(prepared, error_), error_);
+        return chain_.toResult(prepared, error_);
     // A development's picture keeps the decoder's integer codes until a stage reads them with levels.
     chain_.colorReadsDecodedCodes = param_.is_development && chain_.colorConvModule &&
                                     chain_.pipeline.getInputFormat(chain_.colorConvModule) == VideoFormat::RgbU16;

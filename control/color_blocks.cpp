@@ -1,14 +1,11 @@
 #include "control/color_blocks.h"
 
-#include "colorconv/color_conv_checks.h"
 #include "control/camera_matrix.h"
 #include "control/chain_rules.h"
 #include "control/one_of.h"
 #include "control/result.h"
 
 #include <algorithm>
-#include <string>
-#include <string_view>
 
 namespace talvo_plexa {
 namespace {
@@ -27,24 +24,18 @@ Block makeBlock(const PlexaParam& param)
     return block;
 }
 
-struct BlockLevels {
-    uint16_t black, white;
-};
-
-/// The block's 16-bit levels, or for a pair that they cannot hold the one that stands for it.
-BlockLevels toBlockLevels(Levels levels, uint32_t scale = 1)
-{
-    const uint64_t black = uint64_t{levels.black} * scale, white = uint64_t{levels.white} * scale;
-    if (std::max(black, white) > UINT16_MAX)
-        return {kUnheldLevels.black, kUnheldLevels.white};
-    return {static_cast<uint16_t>(black), static_cast<uint16_t>(white)};
-}
-
 void setInputLevels(ColorConvParamBase& block, const PlexaParam& param)
 {
-    const auto [black, white] = toBlockLevels(param.inputLevels());
-    block.in_black = black;
-    block.in_white = white;
+    const Levels levels = param.inputLevels();
+    block.in_black = levels.black;
+    block.in_white = levels.white;
+}
+
+/// The colour stage judges a scaled level as it is. One that 32 bits cannot hold lies far above every largest code, and
+/// is held at the largest that they can.
+uint32_t scaleLevel(uint32_t level, uint32_t scale)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{level} * scale, UINT32_MAX));
 }
 
 void setOutput(ColorConvParamBase& block, const PlexaParam& param, VideoFormat format)
@@ -52,9 +43,9 @@ void setOutput(ColorConvParamBase& block, const PlexaParam& param, VideoFormat f
     // The 4:2:2 stage packs the upper ten bits of each sample into v210.
     const uint32_t scale = format == VideoFormat::V210 ? k10To16Bits : 1;
     block.output_format = isSubsampledOutput(format) ? VideoFormat::Yuv444U16 : format;
-    const auto [black, white] = toBlockLevels(param.outputLevels(), scale);
-    block.out_black = black;
-    block.out_white = white;
+    const Levels levels = param.outputLevels();
+    block.out_black = scaleLevel(levels.black, scale);
+    block.out_white = scaleLevel(levels.white, scale);
 }
 
 template <class Block>
@@ -184,30 +175,6 @@ ColorConvAdjustmentParam makeFormatConvParam(const PlexaParam& param)
 ColorConvDevelopmentParam makeDevelopFormatConvParam(const PlexaParam& param)
 {
     return makeFormatConvHead<ColorConvDevelopmentParam>(param);
-}
-
-int wordRefusalOfUnheldLevels(const PlexaParam& param, int result, ErrorText& error)
-{
-    const struct {
-        const char* side;
-        Levels levels;
-    } sides[] = {{"input", param.inputLevels()}, {"output", param.outputLevels()}};
-    for (const auto& [side, levels] : sides) {
-        if (std::max(levels.black, levels.white) <= UINT16_MAX)
-            continue;
-        // The stand-in is refused alike by every integer format, and so is a pair that 16 bits cannot hold: its white
-        // lies at or below its black, or above 65535.
-        ErrorText standIn, given;
-        checkLevels(side, VideoFormat::RgbU16, kUnheldLevels.black, kUnheldLevels.white, standIn);
-        const std::string_view text = error.c_str();
-        const std::string refusal = std::string(": ") + standIn.c_str();
-        if (!text.ends_with(refusal))
-            continue;
-        checkLevels(side, VideoFormat::RgbU16, levels.black, levels.white, given);
-        const std::string module(text.substr(0, text.size() - refusal.size()));
-        return error.fail(result, "%s: %s", module.c_str(), given.c_str());
-    }
-    return result;
 }
 
 } // namespace talvo_plexa

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "control/chain.h"
-#include "control/color_blocks.h"
 #include "control/plexa_param.h"
 #include "control/result.h"
 
@@ -130,13 +129,6 @@ private:
     int setModuleParam(ICoreModule* module, const Block& block)
     {
         return chain_->toResult(chain_->pipeline.setModuleParam(module, &block), error_);
-    }
-
-    /// A colour module's block, whose levels may stand for some that 16 bits cannot hold (see kUnheldLevels).
-    template <class Block>
-    int setColorModuleParam(const PlexaParam& param, ICoreModule* module, const Block& block)
-    {
-        return wordRefusalOfUnheldLevels(param, setModuleParam(module, block), error_);
     }
 
     /// Gives the decoder `block`, but with the black that its gains apply around now in place of the block's own, and

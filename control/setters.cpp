@@ -130,9 +130,8 @@ int TalvoPlexaImpl::updateColorConv(const PlexaParam& param)
 {
     if (!chain_->colorConvModule)
         return RESULT_OK;
-    return withColorConvParam(param, chain_->colorOpt, chain_->log2LinearModule != nullptr, [&](const auto& block) {
-        return setColorModuleParam(param, chain_->colorConvModule, block);
-    });
+    return withColorConvParam(param, chain_->colorOpt, chain_->log2LinearModule != nullptr,
+                              [&](const auto& block) { return setModuleParam(chain_->colorConvModule, block); });
 }
 
 int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
@@ -142,10 +141,10 @@ int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
     if (chain_->colorReadsDecodedCodes && black != chain_->decoderBlock.blackLevel)
         TALVO_PLEXA_CHECK(setDecoderParam(chain_->decoderBlock, black));
     if (chain_->log2LinearModule)
-        TALVO_PLEXA_CHECK(setColorModuleParam(param, chain_->log2LinearModule, makeLog2LinearParam(param)));
+        TALVO_PLEXA_CHECK(setModuleParam(chain_->log2LinearModule, makeLog2LinearParam(param)));
     TALVO_PLEXA_CHECK(updateColorConv(param));
     if (chain_->formatConvModule)
-        TALVO_PLEXA_CHECK(setColorModuleParam(param, chain_->formatConvModule, makeFormatConvParam(param)));
+        TALVO_PLEXA_CHECK(setModuleParam(chain_->formatConvModule, makeFormatConvParam(param)));
     // Levels that no colour module reads are judged as the chain's assembly judged them.
     if (param.is_development && !chain_->colorReadsDecodedCodes)
         return validateDecodedCodeLevels(param, error_);

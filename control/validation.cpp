@@ -237,7 +237,7 @@ int validateLevels(const PlexaParam& param, ErrorText& error)
     if (param.outputVideoFormat() == VideoFormat::V210 && std::max(output.black, output.white) > kLargest10BitCode)
         return error.fail(kRefused, "Invalid output black %u, output white %u for v210 output", output.black,
                           output.white);
-    // Every other level is the colour stage's to judge, whatever its size (see kUnheldLevels), or else that of
+    // Every other level is the colour stage's to judge, as given, whatever its size, or else that of
     // validateDecodedCodeLevels once the chain shows which stage reads the decoder's codes.
     return RESULT_OK;
 }

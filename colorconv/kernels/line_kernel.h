@@ -2,6 +2,7 @@
 // stage after the other, and written; so each reader, stage and writer is a tight loop that exists once.
 #pragma once
 
+#include "colorconv/color_conv_checks.h"
 #include "colorconv/cpu_line_context.h"
 #include "colorconv/kernels/converters.h"
 #include "colorconv/kernels/stage_chain.h"
@@ -66,15 +67,17 @@ uint32_t lineJob(void* context, uint32_t /*threadIndex*/, uint32_t srcRow, uint3
     const auto& stripe = *static_cast<const CpuColorConvContext*>(context);
     const ColorConvAdjustmentParam& param = stripe.param;
     const uint32_t dstRow = param.flip_v ? stripe.rows - 1 - srcRow : srcRow;
+    const CodeLevels outLevels = toCodeLevels(Writer::kFormat, param.out_black, param.out_white);
     const typename Writer::Converter out(LineSide{getLine<Writer::kFormat>(stripe.dst, stripe.dstPitch, dstRow),
-                                                  param.out_black, param.out_white, param.rgb2yuv_matrix33});
+                                                  outLevels.black, outLevels.white, param.rgb2yuv_matrix33});
     if (dstRow < stripe.validBegin || dstRow >= stripe.validEnd) {
         Writer::fillBlack(out, stripe.width);
         return 0;
     }
 
+    const CodeLevels inLevels = toCodeLevels(Reader::kFormat, param.in_black, param.in_white);
     const typename Reader::Converter in(LineSide{getLine<Reader::kFormat>(stripe.src, stripe.srcPitch, srcRow),
-                                                 param.in_black, param.in_white, param.yuv2rgb_matrix33});
+                                                 inLevels.black, inLevels.white, param.yuv2rgb_matrix33});
     (param.copt_lut1d.enable ? Kernel : KernelWithoutColorOpt)(in, out, stripe.width, param);
     return 0;
 }

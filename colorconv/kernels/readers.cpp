@@ -1,5 +1,7 @@
 #include "colorconv/kernels/readers.h"
 
+#include "colorconv/color_conv_checks.h"
+
 #include <algorithm>
 
 namespace talvo_plexa {
@@ -103,11 +105,12 @@ InputLevels getLevelsOf(const YCbCrConverter& in)
 
 } // namespace
 
-InputLevels getInputLevels(VideoFormat format, uint16_t black, uint16_t white)
+InputLevels getInputLevels(VideoFormat format, uint32_t black, uint32_t white)
 {
     // A converter of no line, made as each line's is, so that the levels are those of the readers themselves.
     static constexpr Matrix33 kNoMatrix{};
-    const LineSide side{{}, black, white, kNoMatrix};
+    const CodeLevels codes = toCodeLevels(format, black, white);
+    const LineSide side{{}, codes.black, codes.white, kNoMatrix};
     InputLevels levels;
     const auto take = [&]<class Reader>() {
         if (Reader::kFormat == format)

@@ -59,7 +59,7 @@ struct InputLevels {
     Levels chroma{0.0f, 1.0f};
 };
 
-/// For a format of `InputReaders`, at the levels that a block gives. Other formats get 0 and 1.
-InputLevels getInputLevels(VideoFormat format, uint16_t black, uint16_t white);
+/// For a format of `InputReaders`, at the levels that a block gives and `checkLevels` took. Other formats get 0 and 1.
+InputLevels getInputLevels(VideoFormat format, uint32_t black, uint32_t white);
 
 } // namespace talvo_plexa

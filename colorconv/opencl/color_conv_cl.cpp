@@ -1,4 +1,5 @@
 // The colour engine for OpenCL devices: one kernel, launched once for each stripe.
+#include "colorconv/color_conv_checks.h"
 #include "colorconv/color_conv_engine.h"
 #include "colorconv/kernels/readers.h"
 #include "colorconv/opencl/color_program.h"
@@ -83,7 +84,10 @@ private:
         const uint32_t planes = getPlaneCount(program_.input) + getPlaneCount(program_.output);
         ClKernelHelper::Arguments arguments(helper_, kStripeScalarArguments + planes);
         const InputLevels in = getInputLevels(program_.input, block.in_black, block.in_white);
-        arguments.add(block.in_black, block.in_white, block.out_black, block.out_white, cl_uint{block.flip_v},
+        // The kernel takes the levels as ushort.
+        const CodeLevels inCodes = toCodeLevels(program_.input, block.in_black, block.in_white);
+        const CodeLevels outCodes = toCodeLevels(program_.output, block.out_black, block.out_white);
+        arguments.add(inCodes.black, inCodes.white, outCodes.black, outCodes.white, cl_uint{block.flip_v},
                       cl_uint{block.flip_h}, width, in.codes.black, in.codes.inverseRange, in.chroma.black,
                       in.chroma.inverseRange);
         TALVO_PLEXA_TRY(arguments.status());

@@ -78,6 +78,11 @@ TEST(ColorConv, ValidatesItsParameters)
         {[](R r) { r.setInput(V210, 96), r.param.in_white = 1024; }, "Invalid input white 1024 for input format"},
         {[](R r) { r.param.out_white = 9; }, "output white 9 must be greater than output black 4096"},
         {[](R r) { r.param.output_format = Bgra8; }, "Invalid output white 60160 for output format"},
+        // Levels are judged as given, beyond 16 bits too.
+        {[](R r) { r.param.out_white = 65545; }, "Invalid output white 65545 for output format"},
+        {[](R r) { r.param.in_black = 70000, r.param.in_white = 65535; },
+         "input white 65535 must be greater than input black 70000"},
+        {[](R r) { r.setInput(RgbF32, 96), r.param.in_black = 70000, r.param.in_white = 1; }, ""},
         {[](R r) { r.setInput(V210, 96), r.param.flip_h = true; }, "Input format 18 doesn't support flip_h"},
         {[](R r) { r.kind = kDevelopment, r.setInput(Yuv422U16, 96); }, "Input format 16 not available"},
         {[](R r) { r.kind = kDevelopment, r.param.output_format = RgbF16; }, "Output format 7 not available"},
