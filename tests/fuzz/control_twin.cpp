@@ -28,14 +28,18 @@ double overall(double before, double colorGain)
 }
 
 /// The codes of the output's black-to-white. 4:2:2 chroma is filtered from codes rounded at the output's levels, and
-/// the filter's taps, whose magnitudes add up to 1.45, magnify what they part by.
+/// the filter's taps, whose magnitudes add up to 1.45, magnify what they part by; luma is copied. The 10-bit codes
+/// are reduced from 16-bit ones, which were rounded already, by up to a 64th of a code.
 Allowance inOutputCodes(double tolerance, const std::optional<PlexaControlColorConv>& color, double otherwise)
 {
     constexpr double kChromaTaps = 23768.0 / 16384;
-    const double codes = color ? static_cast<double>(color->out_white) - color->out_black : otherwise;
-    if (color && isOneOf(color->output_format, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_V210))
-        return {kChromaTaps * tolerance, codes, 1 + kChromaTaps};
-    return {tolerance, codes};
+    if (!color)
+        return {tolerance, otherwise};
+    const double codes = static_cast<double>(color->out_white) - color->out_black;
+    const uint32_t format = color->output_format;
+    const double rounding = isOneOf(format, COLOR_FORMAT_V210, COLOR_FORMAT_R210) ? 1 + 1.0 / 64 : 1;
+    const bool filtered = isOneOf(format, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_V210);
+    return {tolerance, codes, rounding, filtered ? kChromaTaps : 0};
 }
 
 /// How much the camera matrix magnifies a difference in what the demosaic made: the largest sum of a row's magnitudes,
