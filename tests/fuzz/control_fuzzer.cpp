@@ -215,9 +215,8 @@ private:
     }
 
     /// Initialises the twin with `request` where the device answered `result`. The two must answer alike, in code and
-    /// text, but for the device's width refusal that the header states, and for buffers on a device without the
-    /// device or the context that they need, which only the device's request has. Returns whether the twin follows
-    /// the device.
+    /// text, but for the device's width refusal that the header states, and for refusals of where the pictures lie,
+    /// which only the device's request says. Returns whether the twin follows the device.
     bool twin(const Request& request, int result, bool lacksDevice)
     {
         twin_.host->deinitialize();
@@ -227,9 +226,7 @@ private:
             return true;
         require(result != RESULT_OK, "the CPU refused what the device took",
                 cpu + "; " + describe(request, request.color, 0));
-        const bool placementRefused = result == RESULT_INTERNAL_ERROR ||
-                                      device.find("must be specified for CL buffer/image") != std::string::npos;
-        if (lacksDevice && placementRefused)
+        if ((result == RESULT_INTERNAL_ERROR && lacksDevice) || isPlacementRefusal(device))
             return false;
         require(isDeviceWidthRefusal(device, cpu), "initialize answered otherwise on the CPU",
                 "the device " + device + ", the CPU " + cpu + "; " + describe(request, request.color, 0));

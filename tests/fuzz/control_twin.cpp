@@ -107,9 +107,17 @@ uint64_t affordableOnCpu(const AdjustRequest& request)
 
 bool isDeviceWidthRefusal(const std::string& device, const std::string& cpu)
 {
-    static const std::regex kRefusal("-5 ColorConv: width ([0-9]+) not multiple of [24]");
+    // Each of the colour modules of a chain refuses so under its own name.
+    static const std::regex kRefusal("-5 (ColorConv|Log2Linear|FormatConv): width ([0-9]+) not multiple of [24]");
     std::smatch match;
-    return cpu == "0" && std::regex_match(device, match, kRefusal) && std::stoul(match[1]) % 4 != 0;
+    return cpu == "0" && std::regex_match(device, match, kRefusal) && std::stoul(match[2]) % 4 != 0;
+}
+
+bool isPlacementRefusal(const std::string& device)
+{
+    static const std::regex kRefusal("-5 (Invalid (input|output)_buffer_type [0-9]+|OpenCL device and context must be "
+                                     "specified for CL buffer/image (input|output))");
+    return std::regex_match(device, kRefusal);
 }
 
 } // namespace talvo_plexa::test

@@ -69,4 +69,8 @@ uint64_t affordableOnCpu(const AdjustRequest& request);
 /// Both are outcomes, "0" or a code and its text.
 bool isDeviceWidthRefusal(const std::string& device, const std::string& cpu);
 
+/// Whether a device's answer refuses where its pictures lie: buffers of no type, or on a device without the device and
+/// context that they need. The CPU's request keeps its pictures in host memory.
+bool isPlacementRefusal(const std::string& device);
+
 } // namespace talvo_plexa::test
