@@ -4,9 +4,10 @@
 //
 // With FUZZ_ON_DEVICE set in the environment, requests may also go to the OpenCL device, with their pictures in host
 // memory or in OpenCL buffers and images. A sequence on the device then has a twin on the CPU, which gets the same
-// calls and must give the same answers, but for the device's refusals of widths that the header states: where both
-// develop a frame, the two pictures must agree within what a device may differ by. Without, an input means the same
-// and runs its sequence on the CPU alone.
+// calls from initialize on, refused or not, and must give the same answers, in code and text, but for the device's
+// refusals of widths that the header states and of where its pictures lie: where both develop a frame, the two
+// pictures must agree within what a device may differ by. Without, an input means the same and runs its sequence on
+// the CPU alone.
 //
 // The draws are in control_draws, the twin's limits and tolerance in control_twin, and the model of setters in
 // control_settled.
@@ -195,8 +196,11 @@ private:
         const bool twinnable = device && !demosaicsSimply(request) && affordable;
         twinned_ = twinnable && twin(cpuRequest, result, lacksDevice);
         untwinned_ = !device ? "on the CPU" : demosaicsSimply(request) ? "a simple demosaic" : "too large for the CPU";
-        if (result != RESULT_OK)
+        if (result != RESULT_OK) {
+            if (kReportsRuns && twinned_)
+                std::fprintf(stderr, "device initialize refused as the CPU did: %s\n", main_.host.error().c_str());
             return;
+        }
         request_ = request;
         pixels_ = pixels;
         settled_ = Settled(request);
