@@ -272,26 +272,27 @@ private:
         }
     }
 
-    Allowance allowance() const
+    Allowance allowance(const SampleRange& input) const
     {
         if constexpr (kDevelops)
             return tolerance(request_, colorRequest_, colorGain_, setterGains_, settled_);
         else
-            return tolerance(request_, colorRequest_, colorGain_);
+            return tolerance(request_, colorRequest_, colorGain_, input);
     }
 
     void run()
     {
         bool plausible = true;
+        SampleRange range;
         const std::optional<Picture> input =
-            main_.host->isInitialized() ? rollInput(dice_, request_, plausible) : std::nullopt;
+            main_.host->isInitialized() ? rollInput(dice_, request_, plausible, range) : std::nullopt;
         if (!input) {
             Picture nothing;
             require(main_.host.run(Picture(), nothing) != RESULT_OK, "nothing was accepted", "");
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        const Allowance allowed = allowance();
+        const Allowance allowed = allowance(range);
         const PlexaAttribute2& attribute = main_.host.attribute();
         // The images are of four floats a pixel; a format of other pixels cannot be handed in one.
         if (request_.control.output_buffer_type == BUFFER_TYPE_GPU_IMAGE &&
@@ -304,7 +305,7 @@ private:
         require(develop(main_, *input, output) == RESULT_OK, "a sound frame failed", main_.host.error());
         settledCompared_ = false;
         if (settledChanged_)
-            compareSettled(*input, output);
+            compareSettled(*input, output, allowed);
 
         const std::string unchecked = !twinned_                                   ? untwinned_
                                       : !plausible                                ? "the input is no picture"
@@ -324,7 +325,7 @@ private:
 
     /// A fresh handle brought to where the setters took this one must make its picture. Both follow the same path, so
     /// any refusal on the way is a finding.
-    void compareSettled(const Picture& input, const Picture& output)
+    void compareSettled(const Picture& input, const Picture& output, Allowance allowed)
     {
         settledChanged_ = false;
         fresh_.host->deinitialize();
@@ -341,7 +342,6 @@ private:
         Picture expected;
         require(develop(fresh_, input, expected) == RESULT_OK, "a sound frame failed on a fresh handle",
                 fresh_.host.error());
-        Allowance allowed = allowance();
         allowed.tolerance = kSettledTolerance;
         const std::optional<std::string> difference =
             findDifference(output, expected, allowed, "the handle after setters", "a fresh one");

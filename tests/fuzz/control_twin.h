@@ -42,11 +42,20 @@ struct SetterGains {
     double decoder = 1, sharpness = 0;
 };
 
+/// The lowest and the highest sample of an adjustment's input, on the scale of its levels: R10K's and ARGB's codes
+/// stand for the levels from 64 to 940. For float input, the values.
+struct SampleRange {
+    double low = 0, high = 1;
+};
+
 /// The largest difference allowed between the device's picture and the CPU's, for the request of initialize, the colour
 /// chain now in force and the gain bound of that chain.
 Allowance tolerance(const DevelopRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain,
                     const SetterGains& setters, const DevelopSettled& settled);
-Allowance tolerance(const AdjustRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain);
+/// For an adjustment, also the range of its input's samples, whose magnitude the float arithmetic rounds in proportion
+/// to.
+Allowance tolerance(const AdjustRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain,
+                    const SampleRange& input);
 
 /// A looser tolerance says little.
 constexpr double kLargestTolerance = 0.002;
