@@ -11,7 +11,7 @@ ModuleStatus checkParam(ColorConvKind kind, const CommonParam* common, const Col
                         ErrorText& error);
 
 /// The levels of one side, `side` being "input" or "output". Float formats take any. The block holds levels in 16 bits;
-/// a caller that has wider ones checks them here before narrowing them, so that a level is refused as given.
+/// a caller that has wider ones, or levels that another stage reads, judges them here, in the same words.
 ModuleStatus checkLevels(const char* side, VideoFormat format, uint32_t black, uint32_t white, ErrorText& error);
 
 /// The two sides of one stripe.

@@ -4,6 +4,7 @@
 
 #include "control/attribute.h"
 #include "control/chain_rules.h"
+#include "control/color_blocks.h"
 #include "control/device.h"
 #include "control/validation.h"
 #include "opencl/device.h"
@@ -23,10 +24,13 @@ int ChainBuilder::build(FILE* clProfile)
     if (prepared != ModuleStatus::Ok && chain_.colorConvModule &&
         chain_.pipeline.getFailedModule() == chain_.colorConvModule && colorRefusesBlackLines_)
         return validatePictureCoverage(param_, error_);
-    TALVO_PLEXA_CHECK(chain_.toResult(prepared, error_));
+    if (prepared != ModuleStatus::Ok)
+        return wordRefusalOfUnheldLevels(param_, chain_.toResult(prepared, error_), error_);
     // A development's picture keeps the decoder's integer codes until a stage reads them with levels.
     chain_.colorReadsDecodedCodes = param_.is_development && chain_.colorConvModule &&
                                     chain_.pipeline.getInputFormat(chain_.colorConvModule) == VideoFormat::RgbU16;
+    if (param_.is_development && param_.color_conv && !chain_.colorReadsDecodedCodes)
+        TALVO_PLEXA_CHECK(validateDecodedCodeLevels(param_, error_));
     memory.hostBytes += chain_.colorOpt.getRequiredMemory(param_.process_mode);
     return fillAttribute(chain_.attribute, memory, output, pictureArea_, error_);
 }

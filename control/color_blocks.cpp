@@ -1,14 +1,20 @@
 #include "control/color_blocks.h"
 
+#include "colorconv/color_conv_checks.h"
 #include "control/camera_matrix.h"
 #include "control/chain_rules.h"
 #include "control/one_of.h"
+#include "control/result.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace talvo_plexa {
 namespace {
 
 constexpr uint32_t kCallerLut1dSize = 65536;
-constexpr uint16_t k10To16Bits = 64;
+constexpr uint32_t k10To16Bits = 64;
 
 // Heads ----------------------------------------------------------------------------------------------------------
 
@@ -21,19 +27,34 @@ Block makeBlock(const PlexaParam& param)
     return block;
 }
 
+struct BlockLevels {
+    uint16_t black, white;
+};
+
+/// The block's 16-bit levels, or for a pair that they cannot hold the one that stands for it.
+BlockLevels toBlockLevels(Levels levels, uint32_t scale = 1)
+{
+    const uint64_t black = uint64_t{levels.black} * scale, white = uint64_t{levels.white} * scale;
+    if (std::max(black, white) > UINT16_MAX)
+        return {kUnheldLevels.black, kUnheldLevels.white};
+    return {static_cast<uint16_t>(black), static_cast<uint16_t>(white)};
+}
+
 void setInputLevels(ColorConvParamBase& block, const PlexaParam& param)
 {
-    block.in_black = param.inputLevels().black;
-    block.in_white = param.inputLevels().white;
+    const auto [black, white] = toBlockLevels(param.inputLevels());
+    block.in_black = black;
+    block.in_white = white;
 }
 
 void setOutput(ColorConvParamBase& block, const PlexaParam& param, VideoFormat format)
 {
     // The 4:2:2 stage packs the upper ten bits of each sample into v210.
-    const uint16_t scale = format == VideoFormat::V210 ? k10To16Bits : 1;
+    const uint32_t scale = format == VideoFormat::V210 ? k10To16Bits : 1;
     block.output_format = isSubsampledOutput(format) ? VideoFormat::Yuv444U16 : format;
-    block.out_black = static_cast<uint16_t>(param.outputLevels().black * scale);
-    block.out_white = static_cast<uint16_t>(param.outputLevels().white * scale);
+    const auto [black, white] = toBlockLevels(param.outputLevels(), scale);
+    block.out_black = black;
+    block.out_white = white;
 }
 
 template <class Block>
@@ -163,6 +184,30 @@ ColorConvAdjustmentParam makeFormatConvParam(const PlexaParam& param)
 ColorConvDevelopmentParam makeDevelopFormatConvParam(const PlexaParam& param)
 {
     return makeFormatConvHead<ColorConvDevelopmentParam>(param);
+}
+
+int wordRefusalOfUnheldLevels(const PlexaParam& param, int result, ErrorText& error)
+{
+    const struct {
+        const char* side;
+        Levels levels;
+    } sides[] = {{"input", param.inputLevels()}, {"output", param.outputLevels()}};
+    for (const auto& [side, levels] : sides) {
+        if (std::max(levels.black, levels.white) <= UINT16_MAX)
+            continue;
+        // The stand-in is refused alike by every integer format, and so is a pair that 16 bits cannot hold: its white
+        // lies at or below its black, or above 65535.
+        ErrorText standIn, given;
+        checkLevels(side, VideoFormat::RgbU16, kUnheldLevels.black, kUnheldLevels.white, standIn);
+        const std::string_view text = error.c_str();
+        const std::string refusal = std::string(": ") + standIn.c_str();
+        if (!text.ends_with(refusal))
+            continue;
+        checkLevels(side, VideoFormat::RgbU16, levels.black, levels.white, given);
+        const std::string module(text.substr(0, text.size() - refusal.size()));
+        return error.fail(result, "%s: %s", module.c_str(), given.c_str());
+    }
+    return result;
 }
 
 } // namespace talvo_plexa

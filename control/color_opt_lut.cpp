@@ -57,7 +57,7 @@ AlignedBuffer<float> createLut3d(const ColorOptCube& cube, Levels levels)
     for (uint32_t i = 0; i < kCubeEntries; ++i) {
         float* entry = &lut[i * kFloatsPerEntry];
         for (uint32_t channel = 0; channel < 3; ++channel)
-            entry[channel] = static_cast<float>(cube[3 * i + channel] - levels.black) / range;
+            entry[channel] = (static_cast<float>(cube[3 * i + channel]) - static_cast<float>(levels.black)) / range;
         entry[3] = 1.0f;
     }
     return lut;

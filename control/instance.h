@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/chain.h"
+#include "control/color_blocks.h"
 #include "control/plexa_param.h"
 #include "control/result.h"
 
@@ -93,7 +94,7 @@ public:
     int disableClProfile();
 
 private:
-    /// The refusals that come before validation, two of them without a text.
+    /// The refusals that come before validation, one of them without a text.
     template <class Control>
     int readControl(const Control* control, const PlexaControlResizer* resizer, const PlexaControlColorConv* colorConv,
                     PlexaParam& param)
@@ -102,8 +103,16 @@ private:
         param = makePlexaParam(*control, resizer, colorConv);
         if (param.device_mode == DEVICE_MODE_METAL)
             return RESULT_INVALID_PARAMETER;
-        if (kNamesGroup<Control> && param.format.getType() == BitstreamFormat::kNoType)
-            return RESULT_INVALID_BITSTREAM;
+        if constexpr (kNamesGroup<Control>) {
+            if (param.format.getType() == BitstreamFormat::kNoType) {
+                const ImageSizeInfo& size = control->image_size;
+                return error_.fail(RESULT_INVALID_BITSTREAM,
+                                   "bitstream_group %u with image size %u x %u and active size %u x %u names no "
+                                   "bitstream type",
+                                   control->bitstream_group, size.width, size.height, size.active_width,
+                                   size.active_height);
+            }
+        }
         return RESULT_OK;
     }
 
@@ -123,8 +132,17 @@ private:
         return chain_->toResult(chain_->pipeline.setModuleParam(module, &block), error_);
     }
 
-    /// Gives the decoder a block with the black that its gains apply around now, or with `black`, and remembers it.
-    int setDecoderParam(const DecoderParam& block);
+    /// A colour module's block, whose levels may stand for some that 16 bits cannot hold (see kUnheldLevels).
+    template <class Block>
+    int setColorModuleParam(const PlexaParam& param, ICoreModule* module, const Block& block)
+    {
+        return wordRefusalOfUnheldLevels(param, setModuleParam(module, block), error_);
+    }
+
+    /// Gives the decoder `block`, but with the black that its gains apply around now in place of the block's own, and
+    /// remembers it.
+    int setDecoderParamKeepingBlack(const DecoderParam& block);
+    /// The same with `black`.
     int setDecoderParam(DecoderParam block, uint32_t black);
 
     /// Gives some of the modules their blocks for `param`.

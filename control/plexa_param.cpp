@@ -85,12 +85,6 @@ Levels cameraLevels(const PlexaParam& param)
     return {BitstreamFormat::getBlackLevel(), floatOutput ? kFloatOutputWhiteLevel : BitstreamFormat::getWhiteLevel()};
 }
 
-/// Validation refuses a level that 16 bits cannot hold, before anything reads one narrowed.
-Levels levelsOf(uint32_t black, uint32_t white)
-{
-    return {static_cast<uint16_t>(black), static_cast<uint16_t>(white)};
-}
-
 } // namespace
 
 template <class Control>
@@ -132,12 +126,12 @@ VideoFormat PlexaParam::outputVideoFormat() const
 
 Levels PlexaParam::inputLevels() const
 {
-    return color_conv ? levelsOf(color_conv->in_black, color_conv->in_white) : cameraLevels(*this);
+    return color_conv ? Levels{color_conv->in_black, color_conv->in_white} : cameraLevels(*this);
 }
 
 Levels PlexaParam::outputLevels() const
 {
-    return color_conv ? levelsOf(color_conv->out_black, color_conv->out_white) : cameraLevels(*this);
+    return color_conv ? Levels{color_conv->out_black, color_conv->out_white} : cameraLevels(*this);
 }
 
 } // namespace talvo_plexa

@@ -26,7 +26,7 @@ struct PlexaParam {
     /// The format of the picture to adjust; `None` without a colour control.
     VideoFormat inputVideoFormat() const;
     VideoFormat outputVideoFormat() const;
-    /// The colour control's levels, or else the camera's.
+    /// The colour control's levels as given, or else the camera's.
     Levels inputLevels() const;
     Levels outputLevels() const;
 

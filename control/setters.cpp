@@ -19,12 +19,12 @@ int TalvoPlexaImpl::setWhiteBalance(const WhiteBalanceSetting& setting)
     PlexaParam changed = param_;
     changed.white_balance = setting;
     const DecoderParam held = chain_->decoderBlock;
-    TALVO_PLEXA_CHECK(setDecoderParam(makeDecoderParam(changed)));
+    TALVO_PLEXA_CHECK(setDecoderParamKeepingBlack(makeDecoderParam(changed)));
     const int result = adopt(changed, &TalvoPlexaImpl::updateColorConv);
     if (result != RESULT_OK) {
         // Frames must not go on with gains of a setting that the instance has not taken.
         const ErrorText refusal = error_;
-        guarded([&] { return setDecoderParam(held); });
+        guarded([&] { return setDecoderParamKeepingBlack(held); });
         error_ = refusal;
     }
     return result;
@@ -33,10 +33,10 @@ int TalvoPlexaImpl::setWhiteBalance(const WhiteBalanceSetting& setting)
 int TalvoPlexaImpl::setWhiteBalanceGain(bool valid, float red, float green, float blue)
 {
     TALVO_PLEXA_CHECK(requireInitialized());
-    return setDecoderParam(makeDecoderParamWithGain(param_, valid, red, green, blue));
+    return setDecoderParamKeepingBlack(makeDecoderParamWithGain(param_, valid, red, green, blue));
 }
 
-int TalvoPlexaImpl::setDecoderParam(const DecoderParam& block)
+int TalvoPlexaImpl::setDecoderParamKeepingBlack(const DecoderParam& block)
 {
     // The gains apply around the black of the first stage that reads the decoder's codes: that of initialize() for a
     // demosaic or a rescale, whatever colour control has come since, and else the one that updateColorModules() gave.
@@ -119,7 +119,8 @@ int TalvoPlexaImpl::setParameter(const PlexaControlColorConv* colorConv)
     PlexaParam changed = param_;
     changed.color_conv = *colorConv;
     TALVO_PLEXA_CHECK(validateLevels(changed, error_));
-    if (changed.outputLevels().white > chain_->largestOutputCode)
+    // A chain whose 4:2:2 stage caps its chroma cannot widen it; any other white is the colour stage's to judge.
+    if (chain_->largestOutputCode < UINT16_MAX && changed.outputLevels().white > chain_->largestOutputCode)
         return error_.fail(RESULT_INVALID_PARAMETER, "Cannot change out_white parameter to more than %u",
                            chain_->largestOutputCode);
     return adopt(changed, &TalvoPlexaImpl::updateColorModules);
@@ -129,8 +130,9 @@ int TalvoPlexaImpl::updateColorConv(const PlexaParam& param)
 {
     if (!chain_->colorConvModule)
         return RESULT_OK;
-    return withColorConvParam(param, chain_->colorOpt, chain_->log2LinearModule != nullptr,
-                              [&](const auto& block) { return setModuleParam(chain_->colorConvModule, block); });
+    return withColorConvParam(param, chain_->colorOpt, chain_->log2LinearModule != nullptr, [&](const auto& block) {
+        return setColorModuleParam(param, chain_->colorConvModule, block);
+    });
 }
 
 int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
@@ -140,9 +142,14 @@ int TalvoPlexaImpl::updateColorModules(const PlexaParam& param)
     if (chain_->colorReadsDecodedCodes && black != chain_->decoderBlock.blackLevel)
         TALVO_PLEXA_CHECK(setDecoderParam(chain_->decoderBlock, black));
     if (chain_->log2LinearModule)
-        TALVO_PLEXA_CHECK(setModuleParam(chain_->log2LinearModule, makeLog2LinearParam(param)));
+        TALVO_PLEXA_CHECK(setColorModuleParam(param, chain_->log2LinearModule, makeLog2LinearParam(param)));
     TALVO_PLEXA_CHECK(updateColorConv(param));
-    return chain_->formatConvModule ? setModuleParam(chain_->formatConvModule, makeFormatConvParam(param)) : RESULT_OK;
+    if (chain_->formatConvModule)
+        TALVO_PLEXA_CHECK(setColorModuleParam(param, chain_->formatConvModule, makeFormatConvParam(param)));
+    // Levels that no colour module reads are judged as the chain's assembly judged them.
+    if (param.is_development && !chain_->colorReadsDecodedCodes)
+        return validateDecodedCodeLevels(param, error_);
+    return RESULT_OK;
 }
 
 int TalvoPlexaImpl::updatePixelEffect(const PlexaParam& param)

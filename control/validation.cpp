@@ -123,28 +123,6 @@ std::array<char, 40> formatPixels(double pixels, bool coversNoPixel)
     return text;
 }
 
-/// The levels before they are narrowed to the 16 bits that every stage holds them in.
-struct GivenLevels {
-    uint32_t black = 0, white = 0;
-};
-
-GivenLevels givenInputLevels(const PlexaParam& param)
-{
-    if (param.color_conv)
-        return {param.color_conv->in_black, param.color_conv->in_white};
-    const Levels camera = param.inputLevels();
-    return {camera.black, camera.white};
-}
-
-/// The colour stage would see a level that does not fit 16 bits as another, so such a pair is checked here, as the
-/// colour stage checks levels. Any other pair is the colour stage's to judge.
-int validateLevelsAsGiven(const char* side, VideoFormat format, uint32_t black, uint32_t white, ErrorText& error)
-{
-    if (std::max(black, white) <= UINT16_MAX)
-        return RESULT_OK;
-    return toResult(checkLevels(side, format, black, white, error));
-}
-
 } // namespace
 
 int validateDevelopParam(const PlexaParam& param, ErrorText& error)
@@ -241,31 +219,33 @@ int validateImageSize(const BitstreamFormat& format, ErrorText& error)
 
 int validateLevels(const PlexaParam& param, ErrorText& error)
 {
-    // Every demosaic divides by the range, and the colour optimisation needs it to rise.
-    const auto [black, white] = givenInputLevels(param);
-    if (param.is_development && (white == black || (white < black && param.format.isLegacyFamily())))
-        return error.fail(kRefused, "input white %u must be greater than input black %u", white, black);
-    if (!param.color_conv)
-        return RESULT_OK;
-    const PlexaControlColorConv& color = *param.color_conv;
+    // Every demosaic divides by the range, and the colour optimisation needs it to rise. These come first, at any size
+    // of decode: whichever stage would read the decoder's codes, the control judges them itself.
+    const Levels input = param.inputLevels(), output = param.outputLevels();
+    if (param.is_development &&
+        (input.white == input.black || (input.white < input.black && param.format.isLegacyFamily())))
+        return validateDecodedCodeLevels(param, error);
 
     // AYUV's samples are read as 10-bit codes, and its levels are given on that scale, though the colour stage sees a
     // format of 16 bits and would take any level up to 65535. The colour stage refuses a white above 1023 for v210 and
     // R10K itself, and ARGB's levels may lie anywhere on its video scale.
     if (!param.is_development && param.inputVideoFormat() == VideoFormat::Ayuv16 &&
-        std::max(color.in_black, color.in_white) > kLargest10BitCode)
-        return error.fail(kRefused, "Invalid input black %u, input white %u for 10-bit input", color.in_black,
-                          color.in_white);
-    // A development's colour stage reads the decoder's codes, whatever input format the control names.
-    const VideoFormat input = param.is_development ? VideoFormat::RgbU16 : param.inputVideoFormat();
-    TALVO_PLEXA_CHECK(validateLevelsAsGiven("input", input, color.in_black, color.in_white, error));
-
+        std::max(input.black, input.white) > kLargest10BitCode)
+        return error.fail(kRefused, "Invalid input black %u, input white %u for 10-bit input", input.black,
+                          input.white);
     // These reach the colour stage widened to 16 bits, where it can no longer see that they were too large.
-    if (param.outputVideoFormat() == VideoFormat::V210 &&
-        std::max(color.out_black, color.out_white) > kLargest10BitCode)
-        return error.fail(kRefused, "Invalid output black %u, output white %u for v210 output", color.out_black,
-                          color.out_white);
-    return validateLevelsAsGiven("output", param.outputVideoFormat(), color.out_black, color.out_white, error);
+    if (param.outputVideoFormat() == VideoFormat::V210 && std::max(output.black, output.white) > kLargest10BitCode)
+        return error.fail(kRefused, "Invalid output black %u, output white %u for v210 output", output.black,
+                          output.white);
+    // Every other level is the colour stage's to judge, whatever its size (see kUnheldLevels), or else that of
+    // validateDecodedCodeLevels once the chain shows which stage reads the decoder's codes.
+    return RESULT_OK;
+}
+
+int validateDecodedCodeLevels(const PlexaParam& param, ErrorText& error)
+{
+    const Levels input = param.inputLevels();
+    return toResult(checkLevels("input", VideoFormat::RgbU16, input.black, input.white, error));
 }
 
 int refuseResolution(uint32_t resolution, const BitstreamFormat& format, ErrorText& error)

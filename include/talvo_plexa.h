@@ -467,7 +467,7 @@ struct PlexaControlColorConv {
     /// its brightest sample, code 1023, is level 940: a white above 940 reads every sample below 1.0 (at levels 64 and
     /// 1816, code 1023 reads 0.5), and a black above 940 reads the whole picture below 0.0. In development the levels
     /// apply to the camera's samples, whose black is 512 and nominal white 4608. White must lie above black, here and
-    /// in the output.
+    /// in the output, whatever the output resolution.
     uint32_t in_black;
     uint32_t in_white;
     /// The codes written for 0.0 and 1.0, within the range of the output format (255, 1023 or 65535): a level beyond it
@@ -775,7 +775,8 @@ public:
     /// Replaces the colour chain given to initialize() (RESULT_INVALID_STATE if none was). The formats cannot change.
     /// Stages other than colour conversion (demosaicing, resizing, 4:2:2 filtering) keep the levels of initialize(),
     /// so planar 4:2:2 output that began with an `out_white` of 1023 or less cannot go above it. Where colour
-    /// conversion reads the decoded samples itself, the decoder's gains move to the new `in_black`.
+    /// conversion reads the decoded samples itself, the decoder's gains move to the new `in_black`. The levels are
+    /// judged as initialize() judges them, even those that no stage reads.
     /// On failure the old chain stays in force, and no table of the refused one is referenced.
     int setParameter(const PlexaControlColorConv* colorConv);
 

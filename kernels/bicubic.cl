@@ -9,12 +9,11 @@
 
 __constant sampler_t kEdgeSampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
 
-/// Corner onto corner. An axis of one pixel or less has no extent, and stays at the source rectangle's origin.
-float2 sourcePosition(float2 position, float4 src, float4 dst)
+/// Corner onto corner, with the source pixels per destination pixel that the host worked out: a device may round a
+/// division otherwise, and the picture turns on the last bit of a position where neighbours differ widely.
+float2 sourcePosition(float2 position, float4 src, float4 dst, float2 scale)
 {
     const float2 srcSpan = fmax(src.zw - 1.0f, (float2)(0.0f));
-    const float2 dstSpan = dst.zw - 1.0f;
-    const float2 scale = select((float2)(0.0f), srcSpan / dstSpan, dstSpan > 0.0f);
     return clamp((position - dst.xy) * scale, (float2)(0.0f), srcSpan) + src.xy;
 }
 
@@ -57,7 +56,7 @@ __kernel void kernel_bicubicCL(__read_only image2d_t srcImage, uint srcOffsetLin
                                int srcImageColumnInFrame, __global float* dstR, __global float* dstG,
                                __global float* dstB, uint dstOffsetLinesInBuffer, uint dstOffsetLinesInFrame,
                                float bicubicCoef, float4 flrcSrc, uint dstWidth, float4 flrcDst, uint4 uintrcDst,
-                               uint srcHeight)
+                               uint srcHeight, float2 scale)
 {
     const uint x = get_global_id(0);
     const uint row = get_global_id(1);
@@ -66,7 +65,7 @@ __kernel void kernel_bicubicCL(__read_only image2d_t srcImage, uint srcOffsetLin
 
     float4 pixel = 0.0f;
     if (x >= uintrcDst.x && x < uintrcDst.x + uintrcDst.z) {
-        const float2 position = sourcePosition((float2)(x, row + dstOffsetLinesInFrame), flrcSrc, flrcDst);
+        const float2 position = sourcePosition((float2)(x, row + dstOffsetLinesInFrame), flrcSrc, flrcDst, scale);
         const int rowShift = (int)srcOffsetLinesInImage - (int)srcOffsetLinesInFrame;
         pixel =
             read_imagef_bicubic(srcImage, position, (int)srcHeight - 1, rowShift, srcImageColumnInFrame, bicubicCoef);

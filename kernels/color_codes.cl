@@ -8,10 +8,14 @@ typedef struct {
     int white;
     uint width;      ///< Of the picture.
     float matrix[9]; ///< From YCbCr to RGB on the input side, back on the output side.
-    /// For the 10-bit RGB inputs, whose levels are on the video scale: the code of 0, and one over the codes from 0
-    /// to 1. The host works them out, once for both engines.
+    /// On the input side, how the CPU's reader maps codes to values: the code of 0 and one over the codes from 0 to 1,
+    /// of RGB or Y, and of chroma, whose code of 0 is the neutral one. The host takes them from the CPU's reader, so
+    /// that both engines read with the same floats, and the kernel multiplies: unlike a division, every device rounds
+    /// that exactly.
     float code_black;
     float inverse_range;
+    float chroma_neutral;
+    float chroma_inverse_range;
 } Coding;
 
 enum {
@@ -39,9 +43,15 @@ ushort4 round_codes(float4 codes, int maxCode)
     return convert_ushort4_rte(my_clamp(codes, 0.0f, (float)maxCode));
 }
 
+/// As the input side reads RGB and Y.
+float4 read_codes(float4 codes, Coding coding)
+{
+    return (codes - coding.code_black) * coding.inverse_range;
+}
+
 float4 conv_ushort4_to_float4(ushort4 codes, Coding coding)
 {
-    return normalize_codes(convert_float4(codes), coding);
+    return read_codes(convert_float4(codes), coding);
 }
 
 ushort4 conv_float4_to_ushort4(float4 values, Coding coding)
@@ -108,19 +118,22 @@ void apply_coding_matrix(float4* fval, Coding coding)
     do_matrix33(fval, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
 }
 
-/// `neutral` is the code of zero chroma.
-void conv_3_ushort4_yuv_to_float4_around(float4* fval, ushort4 y, ushort4 u, ushort4 v, Coding coding, float neutral)
+float4 read_chroma_codes(float4 codes, Coding coding)
 {
-    const float range = get_uv_range(coding);
-    fval[YUV_Y] = conv_ushort4_to_float4(y, coding);
-    fval[YUV_U] = (convert_float4(u) - neutral) / range;
-    fval[YUV_V] = (convert_float4(v) - neutral) / range;
+    return (codes - coding.chroma_neutral) * coding.chroma_inverse_range;
+}
+
+void conv_3_float4_yuv_to_float4(float4* fval, float4 y, float4 u, float4 v, Coding coding)
+{
+    fval[YUV_Y] = read_codes(y, coding);
+    fval[YUV_U] = read_chroma_codes(u, coding);
+    fval[YUV_V] = read_chroma_codes(v, coding);
     apply_coding_matrix(fval, coding);
 }
 
 void conv_3_ushort4_yuv_to_float4(float4* fval, ushort4 y, ushort4 u, ushort4 v, Coding coding)
 {
-    conv_3_ushort4_yuv_to_float4_around(fval, y, u, v, coding, get_uv_int_offset(coding.white));
+    conv_3_float4_yuv_to_float4(fval, convert_float4(y), convert_float4(u), convert_float4(v), coding);
 }
 
 /// Limits RGB to what the codes can express, so that an overbright channel does not tint the others. NaN counts as
@@ -194,11 +207,9 @@ uint4 swap_bytes(uint4 words)
     return as_uint4(as_uchar16(words).s32107654ba98fedc);
 }
 
-/// With the levels that the host worked out, as the CPU reads them: a multiplication, which unlike a division every
-/// device rounds exactly.
 float4 conv_full_range_10_bits(uint4 words, uint lowestBit, Coding coding)
 {
-    return (convert_float4((words >> lowestBit) & MAX_10_BIT) - coding.code_black) * coding.inverse_range;
+    return read_codes(convert_float4((words >> lowestBit) & MAX_10_BIT), coding);
 }
 
 void conv_uint4_r10k_to_float4(float4* fval, uint4 bigEndian, Coding coding)

@@ -38,7 +38,8 @@ __kernel void kernel_color_conv(const uint real_items, const uint total_pixels, 
                                 const uint dst_pixel_offset, const uint valid_pixel_start,
                                 const uint invalid_pixel_start, TMP_INPUT_ARGS, TMP_OUTPUT_ARGS, ushort in_black,
                                 ushort in_white, ushort out_black, ushort out_white, uint flip_v, uint flip_h,
-                                uint width, float in_code_black, float in_inverse_range, CHAIN_PARAMETERS)
+                                uint width, float in_code_black, float in_inverse_range, float in_chroma_neutral,
+                                float in_chroma_inverse_range, CHAIN_PARAMETERS)
 {
     if (get_global_id(0) >= real_items)
         return;
@@ -57,8 +58,14 @@ __kernel void kernel_color_conv(const uint real_items, const uint total_pixels, 
         return;
     }
 
-    const Coding input_coding = {in_black,      in_white,        width, {YUV_MATRIX(yuv2rgb_matrix33)},
-                                 in_code_black, in_inverse_range};
+    const Coding input_coding = {in_black,
+                                 in_white,
+                                 width,
+                                 {YUV_MATRIX(yuv2rgb_matrix33)},
+                                 in_code_black,
+                                 in_inverse_range,
+                                 in_chroma_neutral,
+                                 in_chroma_inverse_range};
     for (uint group = 0; group < GROUPS_PER_ITEM; ++group) {
         const Span src = {src_pixel_offset + pixel_id + group * CL_VECTOR4, min(count, (uint)CL_VECTOR4)};
         float4 fval[GROUP_VECTORS];

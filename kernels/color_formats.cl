@@ -103,11 +103,10 @@ void read_v210(float4* fval, __global const uint4* yuv, Span at, Coding coding)
 
 void read_ayuv16(float4* fval, __global const ushort4* ayuv, Span at, Coding coding)
 {
-    const ushort16 samples = load_ushort16((__global const ushort*)(ayuv + at.id), at.count);
-    // Its samples hold 10-bit codes in their upper bits, whatever the levels, so its chroma is neutral at code 512.
-    const float neutral = (MAX_10_BIT + 1) / 2 << SHIFT_10_TO_16_BIT;
-    conv_3_ushort4_yuv_to_float4_around(fval, samples.s159d, samples.s26ae, samples.s37bf, widen_to_16_bits(coding),
-                                        neutral);
+    // Its samples hold 10-bit codes in their upper bits, whatever the levels; the six bits below count as a fraction.
+    const float16 codes = convert_float16(load_ushort16((__global const ushort*)(ayuv + at.id), at.count)) *
+                          (1.0f / (1 << SHIFT_10_TO_16_BIT));
+    conv_3_float4_yuv_to_float4(fval, codes.s159d, codes.s26ae, codes.s37bf, coding);
 }
 
 void read_r10k(float4* fval, __global const uint* rgb, Span at, Coding coding)

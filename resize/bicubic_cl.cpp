@@ -45,11 +45,13 @@ cl_int BicubicCL::runBicubic(cl_command_queue queue, const IVideoBuffer& src, ui
     const BicubicParam& param = geometry_.param();
     const WorkSize global(roundUp(size_t{param.dstWidth}, kLaunchWidthMultiple), dst.getDataLines(0));
     const auto firstColumn = static_cast<cl_int>(geometry_.imageColumns().first);
+    const cl_float2 scale{{geometry_.columns().scale(), geometry_.rows().scale()}};
     return launchKernel(queue, pictureKernel_.get(), global, {},                        //
                         src.clMemory(0), src.storageRows(0), srcLinesDone, firstColumn, //
                         dst.clMemory(0), dst.clMemory(1), dst.clMemory(2), dst.storageRows(0),
                         dst.getDataLineOffset(0), //
-                        param.coef, param.srcRectF, param.dstWidth, param.dstRectF, geometry_.area(), param.srcHeight);
+                        param.coef, param.srcRectF, param.dstWidth, param.dstRectF, geometry_.area(), param.srcHeight,
+                        scale);
 }
 
 cl_int BicubicCL::runCrop(cl_command_queue queue, const IVideoBuffer& src, uint32_t srcLinesDone,

@@ -12,7 +12,8 @@ constexpr uint32_t kSpareOutputRows = 4;
 /// A row that a taller margin would have served waits for the stripe that holds its taps instead.
 constexpr uint32_t kMaxMarginRows = 64;
 
-/// A device's division may round otherwise than ours, and put a position in the next row or column.
+/// A row or column beyond the taps. The device works out positions with our scales, and so gets our bits; the spare
+/// ones keep the images as wide as callers were told they must be.
 constexpr int32_t kRoundingRows = 1;
 constexpr int32_t kRoundingColumns = 1;
 

@@ -88,7 +88,34 @@ TALVO_PLEXA_INLINE std::array<PixelBlock, 3> decodeV210(const V210Converter& in,
                      repeatLanes<2, 3>(low1, mid1))};
 }
 
+InputLevels getLevelsOf(const PlanarConverter& in)
+{
+    return {.codes = in.levels};
+}
+InputLevels getLevelsOf(const PackedConverter& in)
+{
+    return {.codes = in.levels};
+}
+InputLevels getLevelsOf(const YCbCrConverter& in)
+{
+    return {.codes = in.levels, .chroma = in.chroma};
+}
+
 } // namespace
+
+InputLevels getInputLevels(VideoFormat format, uint16_t black, uint16_t white)
+{
+    // A converter of no line, made as each line's is, so that the levels are those of the readers themselves.
+    static constexpr Matrix33 kNoMatrix{};
+    const LineSide side{{}, black, white, kNoMatrix};
+    InputLevels levels;
+    const auto take = [&]<class Reader>() {
+        if (Reader::kFormat == format)
+            levels = getLevelsOf(typename Reader::Converter(side));
+    };
+    [&]<class... Readers>(ReaderList<Readers...>) { (take.template operator()<Readers>(), ...); }(InputReaders{});
+    return levels;
+}
 
 void readRgbF32(const PlanarConverter& in, uint32_t x, PixelRun run)
 {

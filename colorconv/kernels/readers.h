@@ -46,4 +46,20 @@ using Ayuv16Reader = LineReader<VideoFormat::Ayuv16, AyuvInputConverter, readAyu
 using R10kReader = LineReader<VideoFormat::R10k, VideoRangeConverter, readR10k, readR10k>;
 using Argb16Reader = LineReader<VideoFormat::Argb16, VideoRangeConverter, readArgb16, readArgb16>;
 
+template <class... Readers>
+struct ReaderList {
+};
+using InputReaders = ReaderList<RgbF32Reader, RgbU16Reader, Yuv422U16Reader, Yuv422U16SemiPlanarReader, V210Reader,
+                                Ayuv16Reader, R10kReader, Argb16Reader>;
+
+/// How the reader of an input format maps its codes to values: `codes` those of RGB or Y, `chroma` those of Cb and Cr,
+/// whose black is the neutral code. The device reads with these, so that both engines read alike.
+struct InputLevels {
+    Levels codes{0.0f, 1.0f};
+    Levels chroma{0.0f, 1.0f};
+};
+
+/// For a format of `InputReaders`, at the levels that a block gives. Other formats get 0 and 1.
+InputLevels getInputLevels(VideoFormat format, uint16_t black, uint16_t white);
+
 } // namespace talvo_plexa

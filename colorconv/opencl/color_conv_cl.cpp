@@ -1,6 +1,6 @@
 // The colour engine for OpenCL devices: one kernel, launched once for each stripe.
 #include "colorconv/color_conv_engine.h"
-#include "colorconv/kernels/converters.h"
+#include "colorconv/kernels/readers.h"
 #include "colorconv/opencl/color_program.h"
 #include "colorconv/opencl/device_tables.h"
 #include "pipeline/arithmetic.h"
@@ -10,14 +10,6 @@ namespace {
 
 /// The kernel's arguments begin with these, which like the planes after them change with every stripe.
 constexpr cl_uint kStripeScalarArguments = 6;
-
-/// The codes of 0 and 1 that the kernel reads the 10-bit RGB inputs with, as the CPU does. Other inputs do not use
-/// them.
-Levels getCodeLevels(VideoFormat input, const ColorConvParamBase& block)
-{
-    const bool videoRange = input == VideoFormat::R10k || input == VideoFormat::Argb16;
-    return videoRange ? getVideoRangeLevels(block.in_black, block.in_white) : Levels{0.0f, 1.0f};
-}
 
 /// The pixels, without any padding of the rows, that lie before a stripe in its memory.
 uint32_t getPixelOffset(const IVideoBuffer& buffer)
@@ -90,9 +82,10 @@ private:
     {
         const uint32_t planes = getPlaneCount(program_.input) + getPlaneCount(program_.output);
         ClKernelHelper::Arguments arguments(helper_, kStripeScalarArguments + planes);
-        const Levels codes = getCodeLevels(program_.input, block);
+        const InputLevels in = getInputLevels(program_.input, block.in_black, block.in_white);
         arguments.add(block.in_black, block.in_white, block.out_black, block.out_white, cl_uint{block.flip_v},
-                      cl_uint{block.flip_h}, width, codes.black, codes.inverseRange);
+                      cl_uint{block.flip_h}, width, in.codes.black, in.codes.inverseRange, in.chroma.black,
+                      in.chroma.inverseRange);
         TALVO_PLEXA_TRY(arguments.status());
 
         if (program_.kind == ColorConvKind::Adjustment) {

@@ -235,9 +235,10 @@ TEST(Setters, TenBitInputKeepsTenBitLevels)
     EXPECT_EQ(host->setParameter(&*request.color), 0);
 }
 
-/// A level that the colour stage's 16 bits cannot hold is refused as given, and the old chain stays in force. Narrowed,
-/// each of these would be another chain, which the instance would take.
-TEST(Setters, LevelsBeyondSixteenBitsLeaveTheOldChain)
+/// A level that the colour stage's 16 bits cannot hold is refused as given, as is a development's white below black
+/// at a full decode, where the colour stage reads no codes; the old chain stays in force. Narrowed, each of these
+/// would be another chain, which the instance would take.
+TEST(Setters, RefusedLevelsLeaveTheOldChain)
 {
     const Picture noise = Picture(VideoFormat::RgbU16, 96, 8).fillWithNoise<uint16_t>(0, 65535);
     const Picture flat =
@@ -257,9 +258,14 @@ TEST(Setters, LevelsBeyondSixteenBitsLeaveTheOldChain)
         input.in_black = 64, input.in_white = 66559;
         output.out_black = 64, output.out_white = 66476;
         camera.in_white = 67536;
-        EXPECT_EQ(adjuster.outcome(adjuster->setParameter(&input)), "-5 Invalid input white 66559 for input format");
-        EXPECT_EQ(adjuster.outcome(adjuster->setParameter(&output)), "-5 Invalid output white 66476 for output format");
+        EXPECT_EQ(adjuster.outcome(adjuster->setParameter(&input)),
+                  "-5 ColorConv: Invalid input white 66559 for input format");
+        EXPECT_EQ(adjuster.outcome(adjuster->setParameter(&output)),
+                  "-5 ColorConv: Invalid output white 66476 for output format");
         EXPECT_EQ(developer.outcome(developer->setParameter(&camera)), "-5 Invalid input white 67536 for input format");
+        camera.in_black = 4608, camera.in_white = 512;
+        EXPECT_EQ(developer.outcome(developer->setParameter(&camera)),
+                  "-5 input white 512 must be greater than input black 4608");
         EXPECT_EQ(adjuster.adjust(noise), before[0]);
         EXPECT_EQ(adjuster.adjust(flat), before[1]);
         EXPECT_EQ(developer.develop(frame.bytes), before[2]);

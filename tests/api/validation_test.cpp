@@ -1,11 +1,14 @@
 // What the library refuses, with which code and text.
 
+#include "control/bitstream_format.h"
 #include "control/size.h"
 #include "tests/api/host.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace talvo_plexa::test {
 namespace {
@@ -52,7 +55,8 @@ TEST(Validation, Development)
 {
     const Refusal<PlexaControlEx3> cases[] = {
         {[](auto& r) { r.control.device_mode = DEVICE_MODE_METAL; }, "-5 "},
-        {[](auto& r) { r.control.bitstream_group = BITSTREAM_TM4; }, "-4 "},
+        {[](auto& r) { r.control.bitstream_group = BITSTREAM_TM4; },
+         "-4 bitstream_group 9 with image size 2064 x 1096 and active size 2048 x 1080 names no bitstream type"},
         {[](auto& r) { r.control.process_mode = 0x80000002; }, "-5 process_mode -2147483646 not available"},
         {[](auto& r) {
              r.control = {0, BITSTREAM_GRELL, k2KSize};
@@ -148,28 +152,43 @@ TEST(Validation, ColorAdjustment)
 }
 
 /// The colour stage holds levels in 16 bits. A level of an integer format that does not fit them is refused as given,
-/// in the colour stage's words and in the order of its checks: white above black first, then white within the format.
-/// Narrowed, 66559 would be taken for 1023, and 65600 for 64. Float formats ignore their levels, whatever they are.
-TEST(Validation, LevelsBeyondSixteenBits)
+/// by the colour module that reads it, in the words and at the place of any level that it refuses: white above black
+/// first, then white within the format. Narrowed, 66559 would be taken for 1023, and 65600 for 64. Float formats ignore
+/// their levels, whatever they are.
+TEST(Validation, LevelsAnswerAlikeAtAnySize)
 {
     struct Pair {
         uint32_t black, white;
         const char* refusal;
     };
     const Pair inputs[] = {
-        {64, 66559, "-5 Invalid input white 66559 for input format"},
-        {65600, 1023, "-5 input white 1023 must be greater than input black 65600"},
-        {65600, 66476, "-5 Invalid input white 66476 for input format"},
-        {0, 131071, "-5 Invalid input white 131071 for input format"},
-        {0, 4294967295, "-5 Invalid input white 4294967295 for input format"},
+        {1024, 1023, "input white 1023 must be greater than input black 1024"},
+        {70000, 65535, "input white 65535 must be greater than input black 70000"},
+        {64, 66559, "Invalid input white 66559 for input format"},
+        {65600, 1023, "input white 1023 must be greater than input black 65600"},
+        {65600, 66476, "Invalid input white 66476 for input format"},
+        {0, 131071, "Invalid input white 131071 for input format"},
+        {0, 4294967295, "Invalid input white 4294967295 for input format"},
     };
     const Pair outputs[] = {
-        {0, 131071, "-5 Invalid output white 131071 for output format"},
-        {65600, 66000, "-5 Invalid output white 66000 for output format"},
-        {64, 66476, "-5 Invalid output white 66476 for output format"},
-        {65600, 1023, "-5 output white 1023 must be greater than output black 65600"},
+        {100, 50, "output white 50 must be greater than output black 100"},
+        {0, 131071, "Invalid output white 131071 for output format"},
+        {65600, 66000, "Invalid output white 66000 for output format"},
+        {64, 66476, "Invalid output white 66476 for output format"},
+        {65600, 1023, "output white 1023 must be greater than output black 65600"},
     };
-    // Each format's groups divide a width of 192.
+    // Each format's groups divide a width of 192. Formats that cannot be mirrored are read by a module of their own.
+    const struct {
+        COLOR_FORMAT format;
+        const char* reader;
+    } integerInputs[] = {
+        {COLOR_FORMAT_RGB_U16, "ColorConv"},
+        {COLOR_FORMAT_YUV422_U16, "ColorConv"},
+        {COLOR_FORMAT_YUV422_U16_SEMIPLANAR, "Log2Linear"},
+        {COLOR_FORMAT_V210, "Log2Linear"},
+        {COLOR_FORMAT_R10K, "Log2Linear"},
+        {COLOR_FORMAT_ARGB_U16, "Log2Linear"},
+    };
     const auto withInput = [](COLOR_FORMAT format, const Pair& pair) {
         AdjustRequest request = adjustRequest(192, 8, format, COLOR_FORMAT_RGB_F32);
         request.color->in_black = pair.black, request.color->in_white = pair.white;
@@ -180,8 +199,8 @@ TEST(Validation, LevelsBeyondSixteenBits)
         request.color->out_black = pair.black, request.color->out_white = pair.white;
         return request;
     };
-    // A development's colour stage reads the decoder's 16-bit codes, whatever the control's input format; full and
-    // quarter sizes put the demosaic or the colour stage first.
+    // A development's colour stage reads the decoder's 16-bit codes, whatever the control's input format. At a full
+    // decode the demosaic reads them first, and the chain judges its levels; at a quarter the colour stage does.
     const auto developing = [](OUTPUT_RESOLUTION resolution, COLOR_FORMAT output, const Pair& in, const Pair& out) {
         DevelopRequest request = yt41Request(64, 64, resolution);
         request.color = cameraColor(output);
@@ -190,26 +209,28 @@ TEST(Validation, LevelsBeyondSixteenBits)
         request.color->out_black = out.black, request.color->out_white = out.white;
         return request;
     };
+    const auto refused = [](const char* module, const Pair& pair) {
+        return std::string("-5 ") + (module ? std::string(module) + ": " : "") + pair.refusal;
+    };
     const Pair camera{512, 4608, "0"};
     for (const bool onDevice : {false, true}) {
         SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
         const auto place = [&](auto request) { return onDevice ? request.onDevice() : request; };
         for (const Pair& pair : inputs) {
             SCOPED_TRACE(testing::Message() << "input levels " << pair.black << " / " << pair.white);
-            for (const COLOR_FORMAT format :
-                 {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_V210,
-                  COLOR_FORMAT_R10K, COLOR_FORMAT_ARGB_U16}) {
+            for (const auto& [format, reader] : integerInputs) {
                 SCOPED_TRACE(testing::Message() << "input format " << format);
-                expectOutcome<Adjuster>(place(withInput(format, pair)), pair.refusal);
+                expectOutcome<Adjuster>(place(withInput(format, pair)), refused(reader, pair));
             }
             expectOutcome<Adjuster>(place(withInput(COLOR_FORMAT_RGB_F32, pair)), "0");
             // AYUV's levels are 10-bit codes, and its own refusal names both.
             expectOutcome<Adjuster>(place(withInput(COLOR_FORMAT_AYUV_U16, pair)),
                                     "-5 Invalid input black " + std::to_string(pair.black) + ", input white " +
                                         std::to_string(pair.white) + " for 10-bit input");
-            for (const OUTPUT_RESOLUTION resolution : {OUTPUT_REZ_FULL, OUTPUT_REZ_QUATER})
-                expectOutcome<Developer>(place(developing(resolution, COLOR_FORMAT_RGB_U16, pair, camera)),
-                                         pair.refusal);
+            expectOutcome<Developer>(place(developing(OUTPUT_REZ_FULL, COLOR_FORMAT_RGB_U16, pair, camera)),
+                                     refused(nullptr, pair));
+            expectOutcome<Developer>(place(developing(OUTPUT_REZ_QUATER, COLOR_FORMAT_RGB_U16, pair, camera)),
+                                     refused("ColorConv", pair));
         }
         for (const Pair& pair : outputs) {
             SCOPED_TRACE(testing::Message() << "output levels " << pair.black << " / " << pair.white);
@@ -217,17 +238,121 @@ TEST(Validation, LevelsBeyondSixteenBits)
             for (const COLOR_FORMAT format : {COLOR_FORMAT_RGB_U16, COLOR_FORMAT_YUV444_U16, COLOR_FORMAT_YUV422_U16,
                                               COLOR_FORMAT_R210, COLOR_FORMAT_RGBA_U8}) {
                 SCOPED_TRACE(testing::Message() << "output format " << format);
-                expectOutcome<Adjuster>(place(withOutput(format, pair)), pair.refusal);
+                expectOutcome<Adjuster>(place(withOutput(format, pair)), refused("ColorConv", pair));
             }
             for (const COLOR_FORMAT format : {COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F16, COLOR_FORMAT_BGRA_F32})
                 expectOutcome<Adjuster>(place(withOutput(format, pair)), "0");
             // v210 is widened into the colour stage, and its own refusal names both levels.
-            expectOutcome<Adjuster>(place(withOutput(COLOR_FORMAT_V210, pair)),
-                                    "-5 Invalid output black " + std::to_string(pair.black) + ", output white " +
-                                        std::to_string(pair.white) + " for v210 output");
+            if (pair.white > 1023 || pair.black > 1023)
+                expectOutcome<Adjuster>(place(withOutput(COLOR_FORMAT_V210, pair)),
+                                        "-5 Invalid output black " + std::to_string(pair.black) + ", output white " +
+                                            std::to_string(pair.white) + " for v210 output");
             expectOutcome<Developer>(place(developing(OUTPUT_REZ_FULL, COLOR_FORMAT_RGB_U16, camera, pair)),
-                                     pair.refusal);
+                                     refused("ColorConv", pair));
             expectOutcome<Developer>(place(developing(OUTPUT_REZ_FULL, COLOR_FORMAT_RGB_F32, camera, pair)), "0");
+        }
+
+        // A fault that the colour module finds before it looks at levels keeps its answer, whatever their size.
+        for (const Pair& pair : {inputs[0], inputs[1], inputs[2]}) {
+            SCOPED_TRACE(testing::Message() << "input levels " << pair.black << " / " << pair.white);
+            AdjustRequest r210 = withInput(COLOR_FORMAT_R210, pair);
+            expectOutcome<Adjuster>(place(r210), "-5 ColorConv: Input format 17 not available");
+        }
+        for (const Pair& pair : {outputs[0], outputs[1], outputs[4]}) {
+            SCOPED_TRACE(testing::Message() << "output levels " << pair.black << " / " << pair.white);
+            AdjustRequest narrow = withOutput(COLOR_FORMAT_R210, pair);
+            narrow.resizer = PlexaControlResizer{96, 8, 96, 8};
+            expectOutcome<Adjuster>(place(narrow), "-5 ColorConv: width 96 not multiple of 64");
+        }
+    }
+}
+
+/// A white at or below black is refused at every size of decode, naming both levels, alike on either device and in
+/// each entry point; setParameter keeps the chain that it had. At a reduced decode that nothing rescales the colour
+/// stage reads the decoder's codes and refuses them itself, under its name; where a demosaic or a rescale reads them
+/// first, the chain refuses them for it. Levels that are equal, and a legacy family's white below black, the chain
+/// refuses before anything else, at any size.
+TEST(Validation, WhiteAtOrBelowBlackAtEveryDecodeSize)
+{
+    const auto clipOf = [](uint32_t type) {
+        const BitstreamFormat format(type);
+        return ImageSizeInfo{format.getRawWidth(), format.getRawHeight(), format.getActiveWidth(),
+                             format.getActiveHeight()};
+    };
+    const struct {
+        BITSTREAM_GROUP group;
+        ImageSizeInfo size;
+        bool legacy;
+    } clips[] = {
+        {BITSTREAM_MZ_ZELT, clipOf(MZ_ZELT_BITSTREAM_4K_239_1), false},
+        {BITSTREAM_TM4, clipOf(TM4_ZELT_BITSTREAM_5_5K_239_1), false},
+        {BITSTREAM_WD, clipOf(PLW_ZELT_BITSTREAM_1_9K_16_9), false},
+        {BITSTREAM_YT41, {288, 176, 288, 176}, false},
+        {BITSTREAM_KB7_ZELT, k2KSize, true},
+    };
+    const struct {
+        OUTPUT_RESOLUTION resolution;
+        std::optional<PlexaControlResizer> resizer;
+        bool colorReadsCodes;
+    } sizes[] = {
+        {OUTPUT_REZ_FULL, {}, false},
+        {OUTPUT_REZ_HALF, {}, true},
+        {OUTPUT_REZ_QUATER, {}, true},
+        // Resized from half a decode: the bicubic reads the codes first.
+        {OUTPUT_REZ_FREE, PlexaControlResizer{.output_width = 100, .output_height = 60}, false},
+    };
+    const struct {
+        uint32_t black, white;
+        const char* refusal;
+    } pairs[] = {
+        {4608, 512, "input white 512 must be greater than input black 4608"},
+        {1000, 900, "input white 900 must be greater than input black 1000"},
+        {4608, 4607, "input white 4607 must be greater than input black 4608"},
+        {600, 0, "input white 0 must be greater than input black 600"},
+        {900, 900, "input white 900 must be greater than input black 900"},
+        {70000, 65535, "input white 65535 must be greater than input black 70000"},
+        {0, 66048, "Invalid input white 66048 for input format"},
+    };
+    for (const auto& clip : clips) {
+        for (const auto& size : sizes) {
+            // The free size is the small clip's.
+            if (size.resizer && clip.group != BITSTREAM_YT41)
+                continue;
+            for (const bool onDevice : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "group " << clip.group << ", resolution " << size.resolution
+                                                << (onDevice ? ", OpenCL" : ", CPU"));
+                DevelopRequest request = developRequest(clip.group, clip.size, size.resolution);
+                request.resizer = size.resizer;
+                request.color = cameraColor(COLOR_FORMAT_RGB_F32);
+                if (onDevice)
+                    request = request.onDevice();
+                Developer running(request);
+                for (const auto& [black, white, refusal] : pairs) {
+                    SCOPED_TRACE(testing::Message() << "levels " << black << " / " << white);
+                    const bool chainFirst = white == black || (white < black && clip.legacy);
+                    const std::string expected =
+                        std::string("-5 ") + (size.colorReadsCodes && !chainFirst ? "ColorConv: " : "") + refusal;
+                    DevelopRequest changed = request;
+                    changed.color->in_black = black, changed.color->in_white = white;
+                    expectOutcome<Developer>(changed, expected);
+                    EXPECT_EQ(running.outcome(running->setParameter(&*changed.color)), expected);
+                }
+            }
+        }
+    }
+}
+
+/// The -4 of a group and size that name no type says which they are.
+TEST(Validation, GroupsAndSizesThatNameNoType)
+{
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "OpenCL" : "CPU");
+        for (const uint32_t group : {7, 8, 9, 10, 12}) {
+            const DevelopRequest request = developRequest(BITSTREAM_GROUP(group), {288, 176, 288, 176});
+            expectOutcome<Developer>(onDevice ? request.onDevice() : request,
+                                     "-4 bitstream_group " + std::to_string(group) +
+                                         " with image size 288 x 176 and active size 288 x 176 names no bitstream "
+                                         "type");
         }
     }
 }

@@ -182,21 +182,23 @@ double largestMagnitude(const Picture& picture)
     return largest;
 }
 
-/// The 10-bit RGB inputs take levels on the video scale, up to 65535 for ARGB. There a pair one level apart spans 1.17
-/// codes near code 67,000, where a float's step is 0.008: both engines must read with the same rounded levels.
-TEST(OpenCLColor, ReadsTheVideoRangeInputsAsTheCpuDoesAtAnyLevels)
+/// Both engines read codes with the same floats and the same correctly rounded operations, so without stages the
+/// device gives the CPU's bits, on any conforming device. Narrow levels make the difference plain: at 63670 to 63675 a
+/// code is 0.2, and a value near 13,000 changes with the last bit of the scale. The 10-bit RGB inputs take levels on
+/// the video scale, up to 65535 for ARGB, where a pair one level apart spans 1.17 codes near code 67,000.
+TEST(OpenCLColor, ReadsTheIntegerInputsAsTheCpuDoesAtAnyLevels)
 {
     constexpr uint32_t kWidth = 16;
     constexpr ChainOptions kWholeDeviceEnds{
         .stripeRows = kHeight, .inputType = kDevice, .outputType = kDevice, .copyInput = false};
     std::mt19937 random(31);
-    for (const VideoFormat format : {R10k, Argb16}) {
-        const uint32_t top = format == R10k ? 1023 : 65535;
-        std::vector<std::pair<uint32_t, uint32_t>> levels{{64, 940}};
-        if (format == Argb16)
-            levels.insert(levels.end(), {{10000, 10001}, {57418, 57419}, {0, 65535}});
+    for (const VideoFormat format : {RgbU16, Yuv422U16, Yuv422U16SemiPlanar, V210, Ayuv16, R10k, Argb16}) {
+        const uint32_t top = format == R10k || format == V210 ? 1023 : 65535;
+        std::vector<std::pair<uint32_t, uint32_t>> levels{{64, 940}, {0, top}};
+        if (top == 65535)
+            levels.insert(levels.end(), {{10000, 10001}, {57418, 57419}, {27410, 27416}, {63670, 63675}});
         // By turns narrow and of any span.
-        while (levels.size() < 300) {
+        while (levels.size() < 200) {
             const uint32_t span = levels.size() % 2 != 0 ? 1 + random() % 8 : 1 + random() % top;
             const uint32_t black = random() % (top + 1 - span);
             levels.emplace_back(black, black + span);
@@ -217,8 +219,11 @@ TEST(OpenCLColor, ReadsTheVideoRangeInputsAsTheCpuDoesAtAnyLevels)
                 ASSERT_EQ(cpu.change(param), ModuleStatus::Ok) << cpu.error();
                 ASSERT_EQ(device.change(param), ModuleStatus::Ok) << device.error();
                 const Picture expected = cpu.run(input), developed = device.run(input);
-                EXPECT_TRUE(matchesModel(input, expected, param));
-                EXPECT_LE(maxDifference<float>(developed, expected), 1e-4 * largestMagnitude(expected));
+                // From YCbCr the matrix adds values of thousands into small ones, which only the device's
+                // agreement with the CPU bounds.
+                if (format == RgbU16 || format == R10k || format == Argb16)
+                    EXPECT_TRUE(matchesModel(input, expected, param));
+                EXPECT_EQ(maxDifference<float>(developed, expected), 0);
             }
             EXPECT_EQ(spy.launches("kernel_color_conv"), levels.size());
         }
