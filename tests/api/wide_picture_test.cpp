@@ -4,6 +4,7 @@
 #include "opencl/device.h"
 #include "tests/api/host.h"
 #include "tests/encoder/encoder.h"
+#include "tests/resize/keys_model.h"
 
 #include <gtest/gtest.h>
 
@@ -57,21 +58,46 @@ void expectSameAnswers(const Request<Control>& request, const char* outcome, Any
     EXPECT_EQ(started.outcome(started.initialize(request)), outcome);
 }
 
-/// `getAttribute` and `initialize` agree on each device, and what is set up gives the CPU's picture of each input.
+/// `getAttribute` and `initialize` agree on each device, and what is set up gives the CPU's picture of each input,
+/// but for how far the device may place a rescaled pixel from where the CPU does: `ranges` are those of the pictures
+/// that the rescale takes, and `extent` the largest source position.
 template <class AnyHost, class Control, class Case>
-void expectDevicesAgree(const Case& c, const Request<Control>& request, const std::vector<Picture>& inputs)
+void expectDevicesAgree(const Case& c, const Request<Control>& request, const std::vector<Picture>& inputs,
+                        const std::vector<double>& ranges, double extent)
 {
     AnyHost cpu, device;
     expectSameAnswers(request, "0", cpu);
     expectSameAnswers(request.onDevice(), c.deviceOutcome, device);
     if (!device->isInitialized())
         return;
-    for (const Picture& input : inputs) {
-        const Picture expected = cpu.adjust(input);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const Picture expected = cpu.adjust(inputs[i]);
         const ClSpy spy;
-        EXPECT_LE(maxDifference<float>(device.adjust(input), expected), 1e-4);
+        EXPECT_LE(maxDifference<float>(device.adjust(inputs[i]), expected),
+                  1e-4 + devicePositionAllowance(ranges[i], extent));
         EXPECT_GT(spy.launches(c.deviceKernel), 0u);
     }
+}
+
+/// The ranges of float pictures, which a rescale takes as they are.
+std::vector<double> rangesOf(const std::vector<Picture>& pictures)
+{
+    std::vector<double> ranges;
+    for (const Picture& picture : pictures)
+        ranges.push_back(sampleRange(picture));
+    return ranges;
+}
+
+/// The ranges of the CPU's developments of `frames` at their own size, which a rescale of them takes.
+std::vector<double> developedRanges(const std::vector<Picture>& frames, DevelopRequest request)
+{
+    request.control.output_resolution = OUTPUT_REZ_FULL;
+    request.resizer = {};
+    Developer developer(request);
+    std::vector<double> ranges;
+    for (const Picture& frame : frames)
+        ranges.push_back(sampleRange(developer.adjust(frame)));
+    return ranges;
 }
 
 /// A flat picture, which shows a drift that noise hides, and a noisy one.
@@ -95,15 +121,18 @@ TEST(WidePictures, BothDevicesAnswerAlikeAndDevelopTheSamePicture)
     for (const WideCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const PlexaControlResizer& resizer = c.resizer;
+        const double extent = std::max(resizer.input_width, resizer.input_height);
         if (c.develops) {
             DevelopRequest request = yt41Request(resizer.input_width, resizer.input_height, OUTPUT_REZ_FREE);
             request.resizer = resizer;
             request.color = cameraColor(COLOR_FORMAT_RGB_F32);
-            expectDevicesAgree<Developer>(c, request, flatAndNoisyFrames(resizer.input_width, resizer.input_height));
+            const std::vector<Picture> frames = flatAndNoisyFrames(resizer.input_width, resizer.input_height);
+            expectDevicesAgree<Developer>(c, request, frames, developedRanges(frames, request), extent);
         } else {
             AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
             request.resizer = resizer;
-            expectDevicesAgree<Adjuster>(c, request, flatAndNoisy(resizer.input_width, resizer.input_height));
+            const std::vector<Picture> pictures = flatAndNoisy(resizer.input_width, resizer.input_height);
+            expectDevicesAgree<Adjuster>(c, request, pictures, rangesOf(pictures), extent);
         }
     }
 }
@@ -182,12 +211,14 @@ TEST(WidePictures, StripesTallerThanAnImageAreRefusedWhenAskedAbout)
                 DevelopRequest request = yt41Request(96, 1300);
                 request.control.process_mode = processMode;
                 request.control.debayer_quality = c.quality;
-                expectDevicesAgree<Developer>(expected, request, flatAndNoisyFrames(96, 1300));
+                const std::vector<Picture> frames = flatAndNoisyFrames(96, 1300);
+                expectDevicesAgree<Developer>(expected, request, frames, developedRanges(frames, request), 1300);
             } else {
                 AdjustRequest request = adjustRequest(1, 1, COLOR_FORMAT_RGB_F32, COLOR_FORMAT_RGB_F32);
                 request.control.process_mode = processMode;
                 request.resizer = PlexaControlResizer{41, 40001, 20, 20000};
-                expectDevicesAgree<Adjuster>(expected, request, flatAndNoisy(41, 40001));
+                const std::vector<Picture> pictures = flatAndNoisy(41, 40001);
+                expectDevicesAgree<Adjuster>(expected, request, pictures, rangesOf(pictures), 40001);
             }
         }
     }

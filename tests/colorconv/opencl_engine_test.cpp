@@ -170,18 +170,6 @@ TEST(OpenCLColor, RoundsTiesToEvenAndSaturatesWildValues)
     }
 }
 
-double largestMagnitude(const Picture& picture)
-{
-    double largest = 0;
-    for (uint32_t y = 0; y < picture.height(); ++y) {
-        for (uint32_t x = 0; x < picture.width(); ++x) {
-            for (const double sample : getSamples(picture, x, y))
-                largest = std::max(largest, std::abs(sample));
-        }
-    }
-    return largest;
-}
-
 /// Both engines read codes with the same floats and the same correctly rounded operations, so without stages the
 /// device gives the CPU's bits, on any conforming device. Narrow levels make the difference plain: at 63670 to 63675 a
 /// code is 0.2, and a value near 13,000 changes with the last bit of the scale. The 10-bit RGB inputs take levels on
@@ -221,8 +209,9 @@ TEST(OpenCLColor, ReadsTheIntegerInputsAsTheCpuDoesAtAnyLevels)
                 const Picture expected = cpu.run(input), developed = device.run(input);
                 // From YCbCr the matrix adds values of thousands into small ones, which only the device's
                 // agreement with the CPU bounds.
-                if (format == RgbU16 || format == R10k || format == Argb16)
+                if (format == RgbU16 || format == R10k || format == Argb16) {
                     EXPECT_TRUE(matchesModel(input, expected, param));
+                }
                 EXPECT_EQ(maxDifference<float>(developed, expected), 0);
             }
             EXPECT_EQ(spy.launches("kernel_color_conv"), levels.size());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <vector>
@@ -26,7 +27,8 @@ struct KernelSet {
     DebayerMode mode;
     ToneCurve curve;
     const char* lastKernel;
-    double tolerance; ///< Against the CPU; 0 where the device computes every bit of the CPU's values.
+    double tolerance; ///< Against the CPU; 0 where the device computes every bit of the CPU's values but its quotients.
+    bool divides;     ///< Normalises, or weighs two directions, by a quotient that a device may round otherwise.
 
     DebayerModuleParam param() const { return {.mode = mode, .black = kBlack, .white = kWhite, .sub = curve}; }
     uint32_t scale() const { return mode == DebayerMode::DoubleResolution ? 2 : 1; }
@@ -34,20 +36,52 @@ struct KernelSet {
 
 using enum DebayerMode;
 using enum ToneCurve;
-constexpr KernelSet kStandard{"Standard", false, kDouble, Standard, Power, "oclTest001", 0};
-// The double-Bayer high-quality set may take the table entry beside the CPU's: one step of the power curve near the
-// brightest noise.
-constexpr KernelSet kDlmmse{"Dlmmse", false, kDouble, HighQuality, Power, "DBRaw_DLMMSE_MakeRB_kernel", 4e-4};
+constexpr KernelSet kStandard{"Standard", false, kDouble, Standard, Power, "oclTest001", 0, true};
+// The high-quality sets that take their output from a table may take the entry beside the CPU's, where the last bit of
+// a sum or a quotient decides: one step of the power curve near the brightest noise.
+constexpr double kTableStep = 4e-4;
+constexpr KernelSet kDlmmse{"Dlmmse",   false, kDouble, HighQuality, Power, "DBRaw_DLMMSE_MakeRB_kernel",
+                            kTableStep, true};
 constexpr KernelSet kDlmmseLog{"DlmmseLog", false, kDouble, HighQuality, Logarithmic, "DBRaw_DLMMSE_MakeRB_kernel",
-                               4e-4};
-constexpr KernelSet k8k{"DoubleResolution", false, kDouble, DoubleResolution, Power, "DBRaw_8k_Proc2_kernel", 1e-6};
+                               kTableStep,  true};
+constexpr KernelSet k8k{"DoubleResolution",      false, kDouble, DoubleResolution, Power,
+                        "DBRaw_8k_Proc2_kernel", 1e-6,  true};
 constexpr KernelSet kSingleStandard{"SingleStandard",          false, kSingle, Standard, Linear,
-                                    "DBRaw_KB7_MakeRB_kernel", 1e-6};
-constexpr KernelSet kSingleHq{"SingleHq", false, kSingle, HighQuality, Power, "DBRaw_KB7_MakeG2_kernel", 0};
-constexpr KernelSet kSingleHqLog{"SingleHqLog", false, kSingle, HighQuality, Logarithmic, "DBRaw_KB7_MakeG2_kernel", 0};
-constexpr KernelSet kFullKa9{"FullKa9", true, kDouble, Standard, Linear, "DBRaw_KA9_Kernel", 0};
-constexpr KernelSet kFullStandard{"FullStandard", true, kSingle, Standard, Linear, "DBRaw_KB7_RB_Kernel", 1e-6};
-constexpr KernelSet kFullHq{"FullHq", true, kSingle, HighQuality, Logarithmic, "DBRaw_KB7_HQ_Output_Kernel", 0};
+                                    "DBRaw_KB7_MakeRB_kernel", 1e-6,  true};
+constexpr KernelSet kSingleHq{"SingleHq", false, kSingle, HighQuality, Power, "DBRaw_KB7_MakeG2_kernel",
+                              kTableStep, true};
+constexpr KernelSet kSingleHqLog{"SingleHqLog", false, kSingle, HighQuality, Logarithmic, "DBRaw_KB7_MakeG2_kernel",
+                                 kTableStep,    true};
+constexpr KernelSet kFullKa9{"FullKa9", true, kDouble, Standard, Linear, "DBRaw_KA9_Kernel", 0, true};
+constexpr KernelSet kFullStandard{"FullStandard", true, kSingle, Standard, Linear, "DBRaw_KB7_RB_Kernel", 1e-6, true};
+// Its quotients are corrected to the nearest float, as the CPU's are.
+constexpr KernelSet kFullHq{"FullHq", true, kSingle, HighQuality, Logarithmic, "DBRaw_KB7_HQ_Output_Kernel", 0, false};
+
+/// The largest magnitude of a float picture's samples.
+double largestMagnitude(const Picture& picture)
+{
+    double largest = 0;
+    for (uint32_t p = 0; p < picture.planeCount(); ++p) {
+        for (uint32_t y = 0; y < picture.height(p); ++y) {
+            for (uint32_t x = 0; x < picture.width(p); ++x)
+                largest = std::max(largest, std::fabs(double{picture.row<float>(p, y)[x]}));
+        }
+    }
+    return largest;
+}
+
+/// What a set's device picture may part from `cpu`, the CPU's, by. A device may take a quotient 2.5 units in the last
+/// place (u, 2^-23 of its magnitude) off, where the CPU rounds to half of one. The scale of the levels, common to every
+/// value, then moves each by 3u of itself and a rounding: 4u of the largest, M. The weight of two directions is the
+/// share of one activity in their sum, and the scale leaves that share alone but for the roundings of the sums, up to
+/// 8 in each, so with its own quotient the weight moves by 3u + 2 * 8u of itself; the blend moves by that times the
+/// distance of the two estimates, 2M at most: 38u of M. The remaining sums and differences of a pixel add no more than
+/// 20 roundings: 62u in all, 64u of M with the rest.
+double allowance(const KernelSet& set, const Picture& cpu)
+{
+    constexpr double kQuotientUlps = 64;
+    return set.tolerance + (set.divides ? std::ldexp(kQuotientUlps * largestMagnitude(cpu), -23) : 0);
+}
 
 void PrintTo(const KernelSet& set, std::ostream* out)
 {
@@ -164,9 +198,10 @@ TEST_P(OpenCLKernelSet, GivesTheCpusPictureAcrossSeamsWhateverCameBefore)
         const ClSpy spy;
         const Picture picture = chain.run(first);
         EXPECT_EQ(spy.launches(set.lastKernel), ceilDiv(height, stripeRows));
-        EXPECT_LE(maxDifference<float>(picture, developMirroredOnCpu(set, first)), set.tolerance);
-        EXPECT_LE(maxDifference<float>(picture, developOnCpu(set, first)), set.tolerance);
-        EXPECT_LE(maxDifference<float>(chain.run(second), developMirroredOnCpu(set, second)), set.tolerance);
+        const Picture mirrored = developMirroredOnCpu(set, first), other = developMirroredOnCpu(set, second);
+        EXPECT_LE(maxDifference<float>(picture, mirrored), allowance(set, mirrored));
+        EXPECT_LE(maxDifference<float>(picture, developOnCpu(set, first)), allowance(set, mirrored));
+        EXPECT_LE(maxDifference<float>(chain.run(second), other), allowance(set, other));
         EXPECT_EQ(chain.run(first), picture);
     }
 }
@@ -412,7 +447,8 @@ TEST(OpenCLDebayer, FullDebayerGivesTheCpusPictureOfAnyWidthAndOfPicturesSmaller
                   Picture(kSingle, width, height).fill<uint16_t>([](uint32_t p, auto...) { return 900 + 700 * p; })}) {
                 DeviceChain chain(set, mosaic, stripeRows);
                 const ClSpy spy;
-                EXPECT_LE(maxDifference<float>(chain.run(mosaic), developOnCpu(set, mosaic)), set.tolerance);
+                const Picture cpu = developOnCpu(set, mosaic);
+                EXPECT_LE(maxDifference<float>(chain.run(mosaic), cpu), allowance(set, cpu));
                 EXPECT_EQ(spy.launches(set.lastKernel), ceilDiv(height, stripeRows));
             }
         }

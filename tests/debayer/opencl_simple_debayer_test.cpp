@@ -9,12 +9,21 @@
 namespace talvo_plexa::test {
 namespace {
 
-constexpr uint32_t kBlack = 512, kWhite = 4608; // A power of two apart, so that every device divides exactly.
+constexpr uint32_t kBlack = 512, kWhite = 4608; // A power of two apart, so that every quotient is a float.
 constexpr uint32_t kWidth = 20, kHeight = 18;
 
 Picture noisyMosaic(VideoFormat format)
 {
     return Picture(format, kWidth, kHeight).fillWithNoise<uint16_t>(0, 65536);
+}
+
+/// The host gives the nearest float of each normalised code, a device one as near as its division takes it.
+void expectNormalised(BufferType type, const Picture& picture, const Picture& expected)
+{
+    if (type == BufferType::Host)
+        EXPECT_EQ(picture, expected);
+    else
+        EXPECT_LE(maxDifferenceInUlps(picture, expected), kDivisionUlps);
 }
 
 /// The picture whose samples are the normalised `code(plane, x, y)`.
@@ -36,8 +45,10 @@ TEST(OpenCLSimpleDebayer, RepeatsDoubleBayerRowsInOrderWhateverTheDelay)
             TestChain chain(mosaic, {.stripeRows = 8, .outputType = type});
             chain.add("D", createSimpleDebayer(), type, SimpleDebayerParam{true, 64, delay, kBlack, kWhite});
             const ClSpy spy;
-            EXPECT_EQ(chain.run(mosaic), expected) << delay;
-            EXPECT_EQ(chain.run(mosaic), expected) << delay;
+            SCOPED_TRACE(delay);
+            const Picture first = chain.run(mosaic);
+            expectNormalised(type, first, expected);
+            EXPECT_EQ(chain.run(mosaic), first);
             EXPECT_EQ(spy.launches("kernel_simple_debayer_double"), type == BufferType::Host ? 0u : 6u);
         }
     }
@@ -74,7 +85,8 @@ TEST(OpenCLSimpleDebayer, InterpolatesSingleBayerWithinEachStripeEvenOneOfTwoRow
                                  .copyInput = false});
         chain.add("D", createSimpleDebayer(), BufferType::ClBuffer,
                   SimpleDebayerParam{fullThreads, localSize, 0, kBlack, kWhite});
-        EXPECT_EQ(chain.run(mosaic), expected) << fullThreads << " " << localSize;
+        SCOPED_TRACE(testing::Message() << fullThreads << " " << localSize);
+        expectNormalised(BufferType::ClBuffer, chain.run(mosaic), expected);
     }
 }
 
@@ -108,8 +120,9 @@ TEST(OpenCLSimpleHfrDebayer, DoublesEverySampleOnEitherPath)
         TestChain chain(mosaic, options), refused(mosaic, options);
         chain.add("D", createSimpleHfrDebayer(), type, DebayerModuleParam{.black = kBlack, .white = kWhite});
         const ClSpy spy;
-        EXPECT_EQ(chain.run(mosaic), expected);
-        EXPECT_EQ(chain.run(mosaic), expected);
+        const Picture first = chain.run(mosaic);
+        expectNormalised(type, first, expected);
+        EXPECT_EQ(chain.run(mosaic), first);
         EXPECT_EQ(spy.launches("kernel_hfr_debayer"), type == BufferType::Host ? 0u : 6u);
 
         refused.add("D", createSimpleHfrDebayer(), type, DebayerModuleParam{.black = kBlack, .white = kBlack});

@@ -32,6 +32,13 @@ struct Placement {
     {
         return {-0.5f, srcWidth, srcHeight, roundRect(from), from, dstWidth, dstHeight, roundRect(to), to, threads, 4};
     }
+
+    /// The largest magnitude that a source position may have.
+    double extent() const
+    {
+        return std::max(
+            {std::fabs(from.x), std::fabs(from.y), std::fabs(from.x + from.width), std::fabs(from.y + from.height)});
+    }
 };
 
 /// The bicubic takes a destination even while it drops the source's last stripes, so it cannot end a chain.
@@ -44,15 +51,16 @@ void addLastStage(TestChain& chain, BufferType type)
 
 class FreeSize : public testing::TestWithParam<BufferType> {
 protected:
-    static void addRescaler(TestChain& chain, const BicubicParam& param, uint32_t black = 0, uint32_t white = 0)
+    static void addRescaler(TestChain& chain, const BicubicParam& param, uint32_t black = 0, uint32_t white = 0,
+                            BufferType type = GetParam())
     {
         // On a device the image holds the columns under the taps alone.
-        const BufferType image = GetParam() == Host ? Host : ClImage;
+        const BufferType image = type == Host ? Host : ClImage;
         const ColumnSpan columns = image == Host ? ColumnSpan{} : getBicubicImageColumns(param);
-        chain.add("ToRgbaFloat", createToRgbaFloat(), GetParam(), image,
+        chain.add("ToRgbaFloat", createToRgbaFloat(), type, image,
                   ToRgbaFloatParam{black, white, param.threads, 4, columns.first, columns.count});
-        chain.add("ResizerBC", createBicubic(), image, GetParam(), param);
-        addLastStage(chain, GetParam());
+        chain.add("ResizerBC", createBicubic(), image, type, param);
+        addLastStage(chain, type);
     }
 
     void expectLaunched(const char* kernel) const { EXPECT_EQ(spy_.launches(kernel) != 0, GetParam() != Host); }
@@ -109,7 +117,10 @@ TEST_P(FreeSize, BoxDependsOnNeitherStripesNorThreads)
         if (GetParam() != Host) {
             const Picture host = box(Host, 256, 1, 4);
             EXPECT_LT(maxDifference<float>(host, whole), 1e-6);
-            EXPECT_TRUE(host == whole || !std::has_single_bit(scaleX * scaleY));
+            // Blocks of a power of two samples: the same sums, and quotients as exact as the device divides.
+            if (std::has_single_bit(scaleX * scaleY)) {
+                EXPECT_LE(maxDifferenceInUlps(whole, host), kDivisionUlps);
+            }
         }
     }
     expectLaunched("kernel_boxFilterCL");
@@ -181,7 +192,8 @@ TEST_P(FreeSize, FlatPicturesStayFlat)
     expectLaunched("kernel_bicubicCL");
 }
 
-/// Rows whose taps all lie in the frame; their pixels are as they were before the frame's edge rows repeated.
+/// Rows whose taps all lie in the frame; their pixels are as they were before the frame's edge rows repeated. The
+/// host's bits are pinned; a device divides, so it gives them within what its quotients allow.
 TEST_P(FreeSize, InteriorRowsKeepTheirBits)
 {
     const auto interiorChecksum = [](const Picture& picture, uint32_t first, uint32_t end) {
@@ -194,25 +206,47 @@ TEST_P(FreeSize, InteriorRowsKeepTheirBits)
         }
         return crc32(bytes);
     };
-    const bool host = GetParam() == Host;
+    const auto interiorRows = [](const Picture& picture, uint32_t first, uint32_t end) {
+        Picture rows(RgbF32, picture.width(), end - first);
+        return rows.fill<float>(
+            [&](uint32_t p, uint32_t x, uint32_t y) { return picture.row<float>(p, first + y)[x]; });
+    };
     const struct {
         Placement placement;
         uint32_t firstRow, endRow, checksum;
     } cases[] = {
-        {{"enlargement", 40, 30, {0, 0, 40, 30}, 77, 61, {0, 0, 77, 61}}, 3, 58, host ? 0x51f9cf3du : 0x96af74eau},
-        {{"reduction", 61, 100, {0, 0, 61, 100}, 41, 67, {0, 0, 41, 67}}, 1, 66, host ? 0x63a19060u : 0x2cc61e45u},
+        {{"enlargement", 40, 30, {0, 0, 40, 30}, 77, 61, {0, 0, 77, 61}}, 3, 58, 0x51f9cf3du},
+        {{"reduction", 61, 100, {0, 0, 61, 100}, 41, 67, {0, 0, 41, 67}}, 1, 66, 0x63a19060u},
     };
     for (const auto& [p, firstRow, endRow, checksum] : cases) {
         SCOPED_TRACE(p.name);
-        TestChain chain(noise(p.srcWidth, p.srcHeight), {.stripeRows = 16});
-        addRescaler(chain, p.param(2));
-        EXPECT_EQ(interiorChecksum(chain.run(noise(p.srcWidth, p.srcHeight, 7)), firstRow, endRow), checksum);
+        const Picture input = noise(p.srcWidth, p.srcHeight, 7);
+        const auto rescale = [&](BufferType type) {
+            TestChain chain(noise(p.srcWidth, p.srcHeight), {.stripeRows = 16});
+            addRescaler(chain, p.param(2), 0, 0, type);
+            return chain.run(input);
+        };
+        const Picture host = rescale(Host);
+        EXPECT_EQ(interiorChecksum(host, firstRow, endRow), checksum);
+        if (GetParam() != Host) {
+            // Beyond the device's position, the engines part by how they round the weights and their sums.
+            EXPECT_LE(maxDifference<float>(interiorRows(rescale(GetParam()), firstRow, endRow),
+                                           interiorRows(host, firstRow, endRow)),
+                      kBicubicRoundingsApart + devicePositionAllowance(sampleRange(input), p.extent()));
+        }
     }
     for (const auto& [scaleX, scaleY, checksum] : {std::tuple{2u, 2u, 0x7de25622u}, {8u, 16u, 0x8218f923u}}) {
         const Picture input = noise(11 * scaleX, 48, 3);
-        TestChain chain(input, {.stripeRows = 32, .outputType = GetParam()});
-        chain.add("ResizerBF", createBoxFilter(), GetParam(), BoxFilterParam{input.width(), 48, scaleX, scaleY, 3, 4});
-        EXPECT_EQ(interiorChecksum(chain.run(input), 0, 48 / scaleY), checksum) << scaleX << " x " << scaleY;
+        const auto box = [&](BufferType type) {
+            TestChain chain(input, {.stripeRows = 32, .outputType = type});
+            chain.add("ResizerBF", createBoxFilter(), type, BoxFilterParam{input.width(), 48, scaleX, scaleY, 3, 4});
+            return chain.run(input);
+        };
+        const Picture host = box(Host);
+        EXPECT_EQ(interiorChecksum(host, 0, 48 / scaleY), checksum) << scaleX << " x " << scaleY;
+        if (GetParam() != Host) {
+            EXPECT_LE(maxDifferenceInUlps(box(GetParam()), host), kDivisionUlps) << scaleX << " x " << scaleY;
+        }
     }
 }
 
@@ -276,7 +310,9 @@ TEST_P(FreeSize, RescalingMatchesTheKeysModel)
         for (uint32_t frame = 0; frame < 2; ++frame) {
             const Picture input = noise(p.srcWidth, p.srcHeight, frame);
             const Picture expected = resizeWithKeys(input, p.from, p.dstWidth, p.dstHeight, p.to);
-            EXPECT_LT(maxDifference<float>(chain.run(input), expected), 5e-5);
+            const double allowance =
+                5e-5 + (GetParam() == Host ? 0 : devicePositionAllowance(sampleRange(input), p.extent()));
+            EXPECT_LT(maxDifference<float>(chain.run(input), expected), allowance);
         }
     }
     expectLaunched("kernel_convRgbFloatToRgbaFloatCL");

@@ -46,6 +46,41 @@ inline Picture resizeWithKeys(const Picture& input, FloatRect from, uint32_t wid
     return output;
 }
 
+/// What two engines' bicubic pictures of noise no larger than 1.25 part by where they place each pixel alike: each
+/// side's sum of 16 weighted samples, whose weights' magnitudes add up to 1.25 squared at most, lies within 16
+/// roundings of that size of the exact sum, for the weights and the products and sums.
+constexpr double kBicubicRoundingsApart = 2 * 16 * 1.25 * 1.25 * 1.25 * 0x1p-24;
+
+/// By how much a device's bicubic picture of samples that span `range` may part from the host's, beyond what they
+/// part by when both place each pixel alike, where no source position exceeds `extent`. The device divides the source
+/// span by the destination's up to 2.5 units in the last place off, the host to within half of one: the scales part by
+/// 3 units of their own last place, and a position by that times its distance from the origin, which is no more than
+/// `extent`, and by a unit more where each side rounds the product and another where it adds the origin. The Keys
+/// weights' slopes add up to 3 at most and to 0 in all, so a value moves by no more than 1.5 times `range` for each
+/// pixel that a position moves, and the other axis's weights, whose magnitudes add up to 1.25 at most, scale that.
+inline double devicePositionAllowance(double range, double extent)
+{
+    constexpr double kPositionUlps = 3 + 1 + 1, kSlope = 1.5 * 1.25;
+    const double shift = std::ldexp(kPositionUlps * extent, -23);
+    return 2 * kSlope * range * shift;
+}
+
+/// The largest sample of `picture` less its smallest, over every plane.
+inline double sampleRange(const Picture& picture)
+{
+    float low = INFINITY, high = -INFINITY;
+    for (uint32_t p = 0; p < picture.planeCount(); ++p) {
+        for (uint32_t y = 0; y < picture.height(p); ++y) {
+            const float* row = picture.row<float>(p, y);
+            for (uint32_t x = 0; x < picture.width(p); ++x) {
+                low = std::min(low, row[x]);
+                high = std::max(high, row[x]);
+            }
+        }
+    }
+    return double{high} - low;
+}
+
 inline Picture blockMeans(const Picture& input, uint32_t scaleX, uint32_t scaleY)
 {
     Picture output(VideoFormat::RgbF32, input.width() / scaleX, input.height() / scaleY);

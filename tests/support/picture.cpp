@@ -1,6 +1,7 @@
 #include "tests/support/picture.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -134,6 +135,34 @@ double maxDifference(const Picture& a, const Picture& b)
 template double maxDifference<uint8_t>(const Picture&, const Picture&);
 template double maxDifference<uint16_t>(const Picture&, const Picture&);
 template double maxDifference<float>(const Picture&, const Picture&);
+
+double maxDifferenceInUlps(const Picture& picture, const Picture& expected)
+{
+    constexpr double kInfinite = std::numeric_limits<double>::infinity();
+    using enum VideoFormat;
+    const VideoFormat format = picture.format();
+    if (picture.desc() != expected.desc() || (format != RgbF32 && format != RgbaF32 && format != BgraF32))
+        return kInfinite;
+    double largest = 0;
+    for (uint32_t p = 0; p < picture.planeCount(); ++p) {
+        const uint32_t samples = picture.lineBytes(p) / sizeof(float);
+        for (uint32_t y = 0; y < picture.height(p); ++y) {
+            const float* rowA = picture.row<float>(p, y);
+            const float* rowB = expected.row<float>(p, y);
+            for (uint32_t x = 0; x < samples; ++x) {
+                const double u = rowA[x], v = rowB[x];
+                if (std::isnan(u) || std::isnan(v) || std::isinf(u) || std::isinf(v)) {
+                    if (!(std::isnan(u) && std::isnan(v)) && u != v)
+                        return kInfinite;
+                    continue;
+                }
+                const double unit = std::ldexp(std::max<double>(std::fabs(v), FLT_MIN), -23);
+                largest = std::max(largest, std::fabs(u - v) / unit);
+            }
+        }
+    }
+    return largest;
+}
 
 double halfToDouble(uint16_t half)
 {

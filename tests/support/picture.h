@@ -99,6 +99,15 @@ std::ostream& operator<<(std::ostream& out, const Picture& picture);
 template <class Sample>
 double maxDifference(const Picture& a, const Picture& b);
 
+/// The largest difference between two float pictures of one shape, in units of the last place of `expected`'s
+/// samples: 2^-23 of their magnitude, and no less than that of the smallest normal float. Infinite where the shapes
+/// differ, only one of a pair is NaN, or an infinity meets anything but itself.
+double maxDifferenceInUlps(const Picture& picture, const Picture& expected);
+
+/// By how much a device's quotient may part from the host's: a device may divide 2.5 units in the last place off the
+/// exact quotient, and the host rounds to within half of one.
+constexpr double kDivisionUlps = 3;
+
 /// The value of a half float, which the host has no type for: infinities and NaN included, and magnitudes below the
 /// smallest normal one.
 double halfToDouble(uint16_t half);
