@@ -61,6 +61,23 @@ struct Rule {
         return highPass(Lanes::load(s - 2), Lanes::load(s - 1), Lanes::load(s), Lanes::load(s + 1), Lanes::load(s + 2));
     }
 
+    /// The rule's answer on the side of the sign of `value`, which `side(negative)` gives for a mask of the lanes that
+    /// take the negative side. Below zero by less than `SIDE_BLEND` it passes linearly from one side's to the other's.
+    template <class Side>
+    TALVO_PLEXA_INLINE static Float bySign(Float value, Side side)
+    {
+        const Float zero = Lanes::splat(0), far = Lanes::splat(-SIDE_BLEND);
+        const auto negative = Lanes::less(value, zero);
+        const Float chosen = side(negative);
+        // The negative values, and the far end of the blend for the others (and for NaN).
+        const Float below = Lanes::select(negative, value, far);
+        if (Lanes::all(Lanes::lessEqual(below, far)))
+            return chosen;
+        const Float blended = side(Lanes::less(far, zero)) * (-value * SIDE_BLEND_SCALE) +
+                              side(Lanes::less(zero, far)) * ((value + SIDE_BLEND) * SIDE_BLEND_SCALE);
+        return Lanes::select(Lanes::less(far, below), blended, chosen);
+    }
+
     template <int Phase>
     TALVO_PLEXA_INLINE static Float upconPhase(const float* first, ptrdiff_t step)
     {
@@ -81,7 +98,7 @@ struct Rule {
         const Float zero = Lanes::splat(0);
         const Float low = Lanes::min(Lanes::min(Lanes::min(p0, p1), Lanes::min(p2, p3)), zero);
         const Float high = Lanes::max(Lanes::max(Lanes::max(p0, p1), Lanes::max(p2, p3)), zero);
-        return Lanes::select(Lanes::less(Lanes::load(centre), zero), low, high);
+        return bySign(Lanes::load(centre), [=](auto negative) { return Lanes::select(negative, low, high); });
     }
 
     /// Scales a detail down by as much as the highest of the peaks around it passes the limit.
@@ -94,10 +111,15 @@ struct Rule {
             low = Lanes::min(low, Lanes::min(before, after));
             high = Lanes::max(high, Lanes::max(before, after));
         }
-        const auto negative = Lanes::less(detail, Lanes::splat(0));
-        const Float limit = Lanes::select(negative, Lanes::splat(CLIP_NEG), Lanes::splat(CLIP_POS));
-        const Float level = Lanes::select(negative, -low, high);
-        return {Lanes::select(Lanes::less(limit, level), detail * limit / level, detail), limit};
+        const auto limitOf = [](auto negative) {
+            return Lanes::select(negative, Lanes::splat(CLIP_NEG), Lanes::splat(CLIP_POS));
+        };
+        const auto valueOf = [=](auto negative) {
+            const Float limit = limitOf(negative);
+            const Float level = Lanes::select(negative, -low, high);
+            return Lanes::select(Lanes::less(limit, level), detail * limit / level, detail);
+        };
+        return {bySign(detail, valueOf), bySign(detail, limitOf)};
     }
 
     TALVO_PLEXA_INLINE static Float mixAndCore(Detail horizontal, Detail vertical)

@@ -39,6 +39,18 @@ float highPass(float s0, float s1, float s2, float s3, float s4)
     return HPF1 * ((s3 + s1) - twice) + HPF2 * ((s4 + s0) - twice);
 }
 
+/// Below zero by less than SIDE_BLEND, `value` does not choose a side: the answer passes linearly from the negative
+/// side's to the positive side's.
+bool blendsSides(float value)
+{
+    return value < 0.0f && value > -SIDE_BLEND;
+}
+
+float blendSides(float value, float negative, float positive)
+{
+    return negative * (-value * SIDE_BLEND_SCALE) + positive * ((value + SIDE_BLEND) * SIDE_BLEND_SCALE);
+}
+
 /// The extreme of the signal around `s3`, on that sample's side of zero.
 float upconPeak(float s0, float s1, float s2, float s3, float s4, float s5)
 {
@@ -49,22 +61,37 @@ float upconPeak(float s0, float s1, float s2, float s3, float s4, float s5)
         low = fmin(low, phase);
         high = fmax(high, phase);
     }
-    return s3 < 0.0f ? low : high;
+    return blendsSides(s3) ? blendSides(s3, low, high) : s3 < 0.0f ? low : high;
 }
 
 // Macros, because a function cannot take both local and private memory.
 #define HIGH_PASS_FROM(s) highPass((s)[0], (s)[1], (s)[2], (s)[3], (s)[4])
 #define UPCON_PEAK_FROM(s) upconPeak((s)[0], (s)[1], (s)[2], (s)[3], (s)[4], (s)[5])
 
-/// Scales a detail down by as much as the highest of the peaks around it passes the limit.
+float limited(float detail, float limit, float level)
+{
+    return level > limit ? detail * limit / level : detail;
+}
+
+/// Scales a detail down by as much as the highest of the peaks around it, on its side of zero, passes the limit.
 Detail controlGain(float detail, const float* peaks)
 {
-    const float sign = detail < 0.0f ? -1.0f : 1.0f;
-    const float limit = detail < 0.0f ? CLIP_NEG : CLIP_POS;
-    float level = 0.0f;
-    for (int i = 0; i <= 2 * AGC_REACH; ++i)
-        level = fmax(level, sign * peaks[i]);
-    const Detail result = {level > limit ? detail * limit / level : detail, limit};
+    float low = 0.0f, high = 0.0f;
+    for (int i = 0; i <= 2 * AGC_REACH; ++i) {
+        low = fmin(low, peaks[i]);
+        high = fmax(high, peaks[i]);
+    }
+    Detail result;
+    if (blendsSides(detail)) {
+        result.value = blendSides(detail, limited(detail, CLIP_NEG, -low), limited(detail, CLIP_POS, high));
+        result.limit = blendSides(detail, CLIP_NEG, CLIP_POS);
+    } else if (detail < 0.0f) {
+        result.value = limited(detail, CLIP_NEG, -low);
+        result.limit = CLIP_NEG;
+    } else {
+        result.value = limited(detail, CLIP_POS, high);
+        result.limit = CLIP_POS;
+    }
     return result;
 }
 

@@ -37,6 +37,16 @@ SHARPNESS_CONSTANT float CLIP_POS = 40.0f;
 SHARPNESS_CONSTANT float CLIP_NEG = 24.0f;
 SHARPNESS_CONSTANT float MIX_OFFSET = 1.0f;
 
+// The rule takes the side of a detail's sign in three places: the limit of the detail, the side of the peaks that
+// limit it, and the side of the peak around a sample. Where the picture is one level, a detail is zero, or a residue
+// of rounding of either sign; and a residue that tipped the side would change the limit of a strong detail the other
+// way that it meets, or a neighbour's peak, by much. So for values below zero by less than SIDE_BLEND the answer passes
+// linearly from the negative side's to the positive side's, which zero and every value above keep. The width lies far
+// above rounding, well below what the coring takes away, and is wide enough that a nudge of the input's last bits moves
+// no pixel by much through the passage. It is a power of two, so that its scale is exact.
+SHARPNESS_CONSTANT float SIDE_BLEND = 1.0f / 4;
+SHARPNESS_CONSTANT float SIDE_BLEND_SCALE = 4.0f;
+
 // Coring: nothing up to the first level, half the slope up to the second, and all of it from there on.
 SHARPNESS_CONSTANT float FCOR_LEV_1 = 31.0f / 32;
 SHARPNESS_CONSTANT float FCOR_LEV_2 = 47.0f / 32;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -16,8 +17,21 @@ struct Model {
     const Picture& input;
     double ratio;
 
+    /// Below zero by less than this, a value takes neither side of zero alone.
+    static constexpr double kBlend = 1 / 4.0;
+    /// Where one engine rounds a value to one side of a bound and another to the other side.
+    static constexpr double kRoundingZone = 1e-3;
+
     struct Detail {
         double value, limit;
+        bool divides; ///< Where the engines may divide; elsewhere each of their steps is exact.
+    };
+
+    /// What becomes of one pixel.
+    struct Pixel {
+        double offset;
+        bool divides;
+        bool blends; ///< Some value that the pixel's rule takes a side by lies within the blend.
     };
 
     static double core(double s)
@@ -30,26 +44,44 @@ struct Model {
     /// 150, -53 and -22 in 1/256, in a form that is exactly zero where the samples are one level.
     static double highPass(auto s) { return (53 * (2 * s(0) - s(-1) - s(1)) + 22 * (2 * s(0) - s(-2) - s(2))) / 256; }
 
+    /// The answer of the side of zero that `value` lies on, and within the blend a linear passage from the negative
+    /// side's to the positive side's.
+    static double bySign(double value, double negative, double positive)
+    {
+        if (value >= 0)
+            return positive;
+        return value <= -kBlend ? negative : negative + (positive - negative) * (value + kBlend) / kBlend;
+    }
+    static bool blends(double value) { return value < 0 && value > -kBlend; }
+
     static double peak(auto detail)
     {
         constexpr int kPhases[4][6] = {
             {0, 1, -3, 27, 10, -3}, {0, -1, 2, 30, 2, -1}, {0, -3, 10, 27, -3, 1}, {1, -4, 19, 19, -4, 1}};
         const double s[6] = {detail(-3), detail(-2), detail(-1), detail(0), detail(1), detail(2)};
-        double extreme = 0;
+        double low = 0, high = 0;
         for (const auto& phase : kPhases) {
             const double value = std::inner_product(s, s + 6, phase, 0.0) / 32;
-            extreme = s[3] < 0 ? std::min(extreme, value) : std::max(extreme, value);
+            low = std::min(low, value);
+            high = std::max(high, value);
         }
-        return extreme;
+        return bySign(s[3], low, high);
     }
 
     static Detail controlGain(double detail, auto peaks)
     {
-        const double limit = detail < 0 ? 24 : 40;
-        double level = 0;
-        for (int i = -4; i <= 4; ++i)
-            level = std::max(level, detail < 0 ? -peaks(i) : peaks(i));
-        return {level > limit ? detail * limit / level : detail, limit};
+        double low = 0, high = 0;
+        for (int i = -4; i <= 4; ++i) {
+            low = std::min(low, peaks(i));
+            high = std::max(high, peaks(i));
+        }
+        const auto limited = [&](double limit, double level) {
+            return level > limit ? detail * limit / level : detail;
+        };
+        const bool negativeDivides = detail < kRoundingZone && -low > 24 - kRoundingZone;
+        const bool positiveDivides = detail > -kBlend - kRoundingZone && high > 40 - kRoundingZone;
+        return {bySign(detail, limited(24, -low), limited(40, high)), bySign(detail, 24, 40),
+                negativeDivides || positiveDivides};
     }
 
     int clampColumn(int x) const { return std::clamp<int>(x, 0, input.width() - 1); }
@@ -62,7 +94,7 @@ struct Model {
         return (64 * (at(0) + at(2)) + 128 * at(1)) * std::abs(ratio);
     }
 
-    double offset(int x, int y) const
+    Pixel pixel(int x, int y) const
     {
         const auto smoothed = [&](int u) { return lowPass([&](int j) { return luminance(u, y + j); }); };
         const auto across = [&](int u) { return highPass([&](int i) { return smoothed(u + i); }); };
@@ -74,7 +106,12 @@ struct Model {
         const Detail v = controlGain(down(y), [&](int j) { return peak([&](int k) { return down(y + j + k); }); });
         const double limit = std::max(h.limit, v.limit) + 1;
         const double gain = levelGain(std::min({level(x - 1), level(x), level(x + 1)}));
-        return core(std::clamp(h.value + v.value, -limit, limit)) * gain * (ratio < 0 ? -1 : 1) / 256;
+        // The details of the nine peaks' centres, the pixel's own among them.
+        bool blended = false;
+        for (int i = -4; i <= 4; ++i)
+            blended = blended || blends(across(x + i)) || blends(down(y + i));
+        return {core(std::clamp(h.value + v.value, -limit, limit)) * gain * (ratio < 0 ? -1 : 1) / 256,
+                h.divides || v.divides, blended};
     }
 
     Picture output() const
@@ -82,7 +119,7 @@ struct Model {
         Picture result = input;
         for (uint32_t y = 0; y < input.height(); ++y) {
             for (uint32_t x = 0; x < input.width(); ++x) {
-                const double o = offset(x, y);
+                const double o = pixel(x, y).offset;
                 for (uint32_t p = 0; p < 3; ++p)
                     result.row<float>(p, y)[x] += o;
             }
@@ -173,20 +210,141 @@ TEST_P(Sharpening, OneLevelOneWayHasNoDetailThatWay)
     }
 }
 
-/// Pixels whose rule lies inside the picture do not depend on how its edges repeat, and both engines, which take the
-/// steps in one order, give them the same bits.
+/// Flat patches beside patches of noise of two levels: each step of the rule is exact up to its division, and every
+/// detail is a multiple of a large step.
+Picture twoLevelNoise(uint32_t width, uint32_t height)
+{
+    return Picture(VideoFormat::RgbF32, width, height).fill<float>([&](uint32_t p, uint32_t x, uint32_t y) {
+        constexpr float kFlat[] = {0.125f, 0.5f, 0.75f, 0.25f, 1.0f, 0.0f, 0.375f};
+        const uint32_t patch = x / 8 + 3 * (y / 8);
+        if (patch % 2 == 0)
+            return kFlat[(patch / 2 + p) % 7];
+        return Picture::noise(p, x, y) < 0.5 ? 0.0f : 1.0f;
+    });
+}
+
+/// Pixels whose rule lies inside the picture do not depend on how its edges repeat. The host engine's bits are fixed,
+/// and pictures none of whose details lies within the blend between the sides of zero keep the bits that they had
+/// before it. A device rounds a division in its own way: it gives the host's bits where the rule divides nowhere, since
+/// every other step is exact and both engines take them in one order, and elsewhere the host's picture within that
+/// rounding.
 TEST_P(Sharpening, InteriorKeepsItsBits)
 {
-    constexpr uint32_t kWidth = 40, kHeight = 70, kColumnReach = 7, kRowReach = 9;
-    const Picture output = sharpen(scene(kWidth, kHeight), GetParam(), {2, 1, 2.0f});
-    std::vector<uint8_t> bytes;
+    constexpr uint32_t kColumnReach = 7, kRowReach = 9;
+    const struct {
+        const char* name;
+        Picture input;
+        float ratio;
+        bool clearOfTheBlend;
+        uint32_t crc;
+    } cases[] = {
+        {"noise", scene(40, 70), 2.0f, false, 0xbdd67222u},
+        {"two-level noise", twoLevelNoise(61, 44), 2.0f, true, 0xb022decau},
+        {"two-level noise, strong", twoLevelNoise(61, 44), 5.0f, true, 0x9fa9a8dcu},
+    };
+    size_t exact = 0;
+    for (const auto& c : cases) {
+        const Model model{c.input, c.ratio};
+        const Picture host = sharpen(c.input, Host, {2, 1, c.ratio});
+        const Picture output = GetParam() == Host ? host : sharpen(c.input, GetParam(), {2, 1, c.ratio});
+        const uint32_t width = c.input.width(), height = c.input.height();
+        std::vector<uint8_t> bytes;
+        for (uint32_t p = 0; p < 3; ++p) {
+            for (uint32_t y = kRowReach; y < height - kRowReach + 1; ++y) {
+                const auto* row = reinterpret_cast<const uint8_t*>(host.row<float>(p, y) + kColumnReach);
+                bytes.insert(bytes.end(), row, row + (width - 2 * kColumnReach) * sizeof(float));
+            }
+        }
+        size_t blended = 0, wrong = 0;
+        for (uint32_t y = kRowReach; y < height - kRowReach + 1; ++y) {
+            for (uint32_t x = kColumnReach; x < width - kColumnReach; ++x) {
+                const Model::Pixel pixel = model.pixel(x, y);
+                exact += !pixel.divides;
+                blended += pixel.blends;
+                for (uint32_t p = 0; p < 3; ++p) {
+                    const float expected = host.row<float>(p, y)[x], actual = output.row<float>(p, y)[x];
+                    wrong += pixel.divides ? !(std::abs(actual - expected) <= 1e-6)
+                                           : std::bit_cast<uint32_t>(actual) != std::bit_cast<uint32_t>(expected);
+                }
+            }
+        }
+        if (GetParam() == Host) {
+            EXPECT_EQ(crc32(bytes), c.crc) << c.name;
+        }
+        EXPECT_EQ(wrong, 0u) << c.name;
+        EXPECT_EQ(blended == 0, c.clearOfTheBlend) << c.name;
+    }
+    EXPECT_GT(exact, 500u);
+}
+
+/// Pictures that are one level over wide areas or along lines, where a detail is zero, or a residue of rounding once
+/// the picture has been rounded otherwise. Thin dark lines have a strong detail across them and none along them.
+Picture plainScene(std::string_view kind, uint32_t width, uint32_t height)
+{
+    if (kind == "noise")
+        return scene(width, height);
+    constexpr double kCode = 1 / 4096.0;
+    return Picture(VideoFormat::RgbF32, width, height).fill<float>([&](uint32_t p, uint32_t x, uint32_t y) {
+        constexpr double kLevels[] = {0.02, 0.5, 1.0, 0.1, 1.4, 0.3, 0.75, 0.0, 0.9};
+        const double patch = kLevels[(x / 9 + 2 * (y / 7) + p) % 9];
+        const double dx = x - width / 2.0, dy = y - height * 0.9;
+        const double zonePlate = 0.5 + 0.4 * std::cos((dx * dx + dy * dy) * 0.02);
+        if (kind == "lines")
+            return y % 8 == 3 ? 0.1 : x % 11 == 5 ? 0.9 : x % 13 == 2 ? 0.05 : 0.5;
+        if (kind == "bright lines")
+            return y % 8 == 3 ? 1.0 : x % 11 == 5 ? 7.0 : x % 13 == 2 ? 0.9 : 6.5;
+        if (kind == "bright steps") {
+            // Flat around column 10 between steps up to highlights: the peak around the flat is what limits a detail
+            // four columns to the right.
+            constexpr double kSteps[24] = {6108, 2546, 0,    2224, 8605, 3738, 2988, 2059, 2243, 2243, 2243, 2243,
+                                           2243, 3140, 8960, 4228, 5655, 2745, 5078, 1285, 3338, 4067, 6250, 3229};
+            return kSteps[x % 24] / 1280;
+        }
+        if (kind == "ramp across")
+            return 0.2 + x * kCode;
+        if (kind == "ramp down")
+            return 0.2 + y * kCode;
+        if (kind == "diagonal ramp")
+            return 0.6 + (x + y) * 7 * kCode;
+        if (kind == "chart")
+            return y < height / 2 ? patch : y < height * 3 / 4 ? 0.1 + x * kCode : zonePlate;
+        return patch;
+    });
+}
+
+/// Each sample moved by up to four steps of its last bit.
+Picture nudged(Picture picture, uint32_t seed)
+{
     for (uint32_t p = 0; p < 3; ++p) {
-        for (uint32_t y = kRowReach; y < kHeight - kRowReach + 1; ++y) {
-            const auto* row = reinterpret_cast<const uint8_t*>(output.row<float>(p, y) + kColumnReach);
-            bytes.insert(bytes.end(), row, row + (kWidth - 2 * kColumnReach) * sizeof(float));
+        for (uint32_t y = 0; y < picture.height(); ++y) {
+            float* row = picture.row<float>(p, y);
+            for (uint32_t x = 0; x < picture.width(); ++x) {
+                const int steps = static_cast<int>(Picture::noise(p + 3 * seed, x, y) * 9) - 4;
+                for (int i = 0; i < std::abs(steps); ++i)
+                    row[x] = std::nextafter(row[x], steps < 0 ? -INFINITY : INFINITY);
+            }
         }
     }
-    EXPECT_EQ(crc32(bytes), 0xdf24ef97u);
+    return picture;
+}
+
+/// No last bit of the input tips a choice of the rule between the sides of zero: the output moves by no more than the
+/// input's rounding could move it.
+TEST_P(Sharpening, NoLastBitTipsTheRule)
+{
+    for (const char* name : {"patches", "lines", "bright lines", "bright steps", "ramp across", "ramp down",
+                             "diagonal ramp", "chart", "noise"}) {
+        const Picture input = plainScene(name, 48, 40);
+        for (const int strength : {-300, -45, 100, 250, 500}) {
+            const SharpnessParam param{2, 1, static_cast<float>(strength) / 100};
+            const Picture output = sharpen(input, GetParam(), param);
+            double largest = 0;
+            for (const uint32_t seed : {1, 2})
+                largest =
+                    std::max(largest, maxDifference<float>(sharpen(nudged(input, seed), GetParam(), param), output));
+            EXPECT_LE(largest, 1e-4) << name << " at strength " << strength;
+        }
+    }
 }
 
 TEST_P(Sharpening, GivesWorkedValuesOnAThinLine)
