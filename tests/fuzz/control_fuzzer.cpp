@@ -133,10 +133,10 @@ private:
     /// Only the device's width refusal that the header states parts the twins, in code or text; any other is a finding.
     void answeredOtherwise(const std::string& device, const std::string& cpu)
     {
-        require(isDeviceWidthRefusal(device, cpu), "a call answered otherwise on the CPU",
+        require(isDeviceWidthRefusal(device), "a call answered otherwise on the CPU",
                 "the device " + device + ", the CPU " + cpu + "; " + describe());
         twinned_ = false;
-        untwinned_ = "the device refused a width that the CPU takes";
+        untwinned_ = "the device refused a width as the header allows";
     }
 
     void initialize()
@@ -232,11 +232,11 @@ private:
                 cpu + "; " + describe(request, request.color, 0));
         if ((result == RESULT_INTERNAL_ERROR && lacksDevice) || isPlacementRefusal(device))
             return false;
-        require(isDeviceWidthRefusal(device, cpu), "initialize answered otherwise on the CPU",
+        require(isDeviceWidthRefusal(device), "initialize answered otherwise on the CPU",
                 "the device " + device + ", the CPU " + cpu + "; " + describe(request, request.color, 0));
         if (kReportsRuns)
-            std::fprintf(stderr, "device initialize refused a width that the CPU takes: %s\n",
-                         describe(request, request.color, 0).c_str());
+            std::fprintf(stderr, "device initialize refused a width as the header allows, the CPU %s: %s\n",
+                         cpu.c_str(), describe(request, request.color, 0).c_str());
         return false;
     }
 

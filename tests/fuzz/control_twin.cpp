@@ -156,12 +156,12 @@ uint64_t affordableOnCpu(const AdjustRequest& request)
     return fixedRatio ? kLargeOnDevice.pixels : kLarge.pixels;
 }
 
-bool isDeviceWidthRefusal(const std::string& device, const std::string& cpu)
+bool isDeviceWidthRefusal(const std::string& device)
 {
     // Each of the colour modules of a chain refuses so under its own name.
     static const std::regex kRefusal("-5 (ColorConv|Log2Linear|FormatConv): width ([0-9]+) not multiple of [24]");
     std::smatch match;
-    return cpu == "0" && std::regex_match(device, match, kRefusal) && std::stoul(match[2]) % 4 != 0;
+    return std::regex_match(device, match, kRefusal) && std::stoul(match[2]) % 4 != 0;
 }
 
 bool isPlacementRefusal(const std::string& device)

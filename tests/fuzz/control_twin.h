@@ -73,10 +73,10 @@ inline bool demosaicsSimply(const AdjustRequest&)
 uint64_t affordableOnCpu(const DevelopRequest& request);
 uint64_t affordableOnCpu(const AdjustRequest& request);
 
-/// Whether a device's answer, where the CPU gave `cpu`, is the refusal that the header states: the device converts
-/// YCbCr and packed input four pixels at a time, and refuses some uses of them at a width that is no multiple of 4.
-/// Both are outcomes, "0" or a code and its text.
-bool isDeviceWidthRefusal(const std::string& device, const std::string& cpu);
+/// Whether a device's answer, an outcome ("0" or a code and its text), is the refusal that the header states: the
+/// device converts YCbCr and packed input four pixels at a time, and refuses some uses of them at a width that is no
+/// multiple of 4. The CPU may take the request, or refuse it at a check that the device's chain does not reach.
+bool isDeviceWidthRefusal(const std::string& device);
 
 /// Whether a device's answer refuses where its pictures lie: buffers of no type, or on a device without the device and
 /// context that they need. The CPU's request keeps its pictures in host memory.
