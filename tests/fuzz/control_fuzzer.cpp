@@ -130,13 +130,14 @@ private:
         return result;
     }
 
-    /// Only the device's width refusal that the header states parts the twins, in code or text; any other is a finding.
+    /// Only the device's width refusal that the header states, or its refusal of its own stripes, parts the twins, in
+    /// code or text; any other is a finding.
     void answeredOtherwise(const std::string& device, const std::string& cpu)
     {
-        require(isDeviceWidthRefusal(device), "a call answered otherwise on the CPU",
+        require(isDeviceWidthRefusal(device) || isDeviceStripeRefusal(device), "a call answered otherwise on the CPU",
                 "the device " + device + ", the CPU " + cpu + "; " + describe());
         twinned_ = false;
-        untwinned_ = "the device refused a width as the header allows";
+        untwinned_ = "the device refused its own width or stripes";
     }
 
     void initialize()
@@ -219,8 +220,8 @@ private:
     }
 
     /// Initialises the twin with `request` where the device answered `result`. The two must answer alike, in code and
-    /// text, but for the device's width refusal that the header states, and for refusals of where the pictures lie,
-    /// which only the device's request says. Returns whether the twin follows the device.
+    /// text, but for the device's width refusal that the header states, its refusal of its own stripes, and refusals of
+    /// where the pictures lie, which only the device's request says. Returns whether the twin follows the device.
     bool twin(const Request& request, int result, bool lacksDevice)
     {
         twin_.host->deinitialize();
@@ -230,7 +231,8 @@ private:
             return true;
         require(result != RESULT_OK, "the CPU refused what the device took",
                 cpu + "; " + describe(request, request.color, 0));
-        if ((result == RESULT_INTERNAL_ERROR && lacksDevice) || isPlacementRefusal(device))
+        if ((result == RESULT_INTERNAL_ERROR && lacksDevice) || isPlacementRefusal(device) ||
+            isDeviceStripeRefusal(device))
             return false;
         require(isDeviceWidthRefusal(device), "initialize answered otherwise on the CPU",
                 "the device " + device + ", the CPU " + cpu + "; " + describe(request, request.color, 0));

@@ -164,6 +164,12 @@ bool isDeviceWidthRefusal(const std::string& device)
     return std::regex_match(device, match, kRefusal) && std::stoul(match[2]) % 4 != 0;
 }
 
+bool isDeviceStripeRefusal(const std::string& device)
+{
+    static const std::regex kRefusal("-5 Stripes of [0-9]+ lines are too large for width [0-9]+");
+    return std::regex_match(device, kRefusal);
+}
+
 bool isPlacementRefusal(const std::string& device)
 {
     static const std::regex kRefusal("-5 (Invalid (input|output)_buffer_type [0-9]+|OpenCL device and context must be "

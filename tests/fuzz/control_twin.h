@@ -78,6 +78,10 @@ uint64_t affordableOnCpu(const AdjustRequest& request);
 /// multiple of 4. The CPU may take the request, or refuse it at a check that the device's chain does not reach.
 bool isDeviceWidthRefusal(const std::string& device);
 
+/// Whether a device's answer refuses its stripes as too large. Its stripes are of its own height (shifted as the
+/// process mode's tuning bits ask), taller than the CPU's, so the CPU may take the request or name other lines.
+bool isDeviceStripeRefusal(const std::string& device);
+
 /// Whether a device's answer refuses where its pictures lie: buffers of no type, or on a device without the device and
 /// context that they need. The CPU's request keeps its pictures in host memory.
 bool isPlacementRefusal(const std::string& device);
