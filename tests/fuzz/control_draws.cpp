@@ -445,7 +445,7 @@ AdjustRequest rollAdjustment(Dice& dice, Gain& gain, bool& large)
 }
 
 /// Each kind of frame shows where its pixels went. A frame's matrix of any terms is not plausible.
-std::optional<Picture> rollInput(Dice& dice, const DevelopRequest& request, bool& plausible)
+std::optional<Picture> rollInput(Dice& dice, const DevelopRequest& request, bool& plausible, SampleRange&)
 {
     const ImageSizeInfo& size = request.control.image_size;
     const uint32_t kind = dice.below(4), seed = dice.below(60000);
@@ -466,7 +466,7 @@ std::optional<Picture> rollInput(Dice& dice, const DevelopRequest& request, bool
 
 /// Samples of any bits, or plausible ones, noisy or flat: floats from below black to above white, which pictures of two
 /// devices can be compared on, and codes about the levels.
-std::optional<Picture> rollInput(Dice& dice, const AdjustRequest& request, bool& plausible)
+std::optional<Picture> rollInput(Dice& dice, const AdjustRequest& request, bool& plausible, SampleRange& range)
 {
     const VideoFormat format = toVideoFormat(COLOR_FORMAT{request.color->input_format});
     Picture picture(format, inputSize(request).width, inputSize(request).height);
@@ -474,6 +474,7 @@ std::optional<Picture> rollInput(Dice& dice, const AdjustRequest& request, bool&
     const bool flat = kind == 1;
     if (format == VideoFormat::RgbF32) {
         plausible = kind != 0;
+        range = {-0.2, 1.5};
         if (kind == 0)
             picture.fill<uint32_t>(
                 [&](uint32_t p, uint32_t x, uint32_t y) { return Picture::noise(p + 3 * seed, x, y) * 0x1p32; });
@@ -491,13 +492,20 @@ std::optional<Picture> rollInput(Dice& dice, const AdjustRequest& request, bool&
                                      COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_AYUV_U16) &&
                              white > black && dice.flag();
     const uint32_t low = black - std::min(black, (white - black) / 8), count = (white - black) * 5 / 4 + 1;
+    const uint32_t largest = 65535u >> shift;
+    if (aboutLevels)
+        range = {double(low), double(std::min(low + count - 1, largest))};
+    else if (isOneOf(request.color->input_format, COLOR_FORMAT_R10K, COLOR_FORMAT_ARGB_U16))
+        range = {64, 940};
+    else
+        range = {0, format == VideoFormat::V210 ? 1023.0 : double(largest)};
     // The semi-planar format's two chroma planes are one plane of pairs, passed twice. A flat picture has one value in
     // each plane.
     const bool semiPlanar = format == VideoFormat::Yuv422U16SemiPlanar;
     picture.fill<uint16_t>([&](uint32_t plane, uint32_t x, uint32_t y) {
         const uint32_t source = 3 * seed + (semiPlanar ? std::min(plane, 1u) : plane);
         const auto bits = static_cast<uint32_t>(Picture::noise(source, flat ? 0 : x, flat ? 0 : y) * 65536);
-        return static_cast<uint16_t>(aboutLevels ? std::min(low + bits % count, 65535u >> shift) << shift : bits);
+        return static_cast<uint16_t>(aboutLevels ? std::min(low + bits % count, largest) << shift : bits);
     });
     return picture;
 }

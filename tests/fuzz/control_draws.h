@@ -70,8 +70,9 @@ Size inputSize(const AdjustRequest& request);
 
 /// A frame or picture for an initialised request; empty when the encoder cannot make one. `plausible` tells whether
 /// it is a picture that two devices' results can be compared on.
-std::optional<Picture> rollInput(Dice& dice, const DevelopRequest& request, bool& plausible);
-std::optional<Picture> rollInput(Dice& dice, const AdjustRequest& request, bool& plausible);
+/// For an adjustment, `range` tells where its samples lie.
+std::optional<Picture> rollInput(Dice& dice, const DevelopRequest& request, bool& plausible, SampleRange& range);
+std::optional<Picture> rollInput(Dice& dice, const AdjustRequest& request, bool& plausible, SampleRange& range);
 
 /// A setter of development alone, with what it may magnify.
 Setter<DevelopSettled> rollDevelopmentSetter(Dice& dice, SetterGains& gains);

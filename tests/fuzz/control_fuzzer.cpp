@@ -4,9 +4,10 @@
 //
 // With FUZZ_ON_DEVICE set in the environment, requests may also go to the OpenCL device, with their pictures in host
 // memory or in OpenCL buffers and images. A sequence on the device then has a twin on the CPU, which gets the same
-// calls and must give the same answers, but for the device's refusals of widths that the header states: where both
-// develop a frame, the two pictures must agree within what a device may differ by. Without, an input means the same
-// and runs its sequence on the CPU alone.
+// calls from initialize on, refused or not, and must give the same answers, in code and text, but for the device's
+// refusals of widths that the header states and of where its pictures lie: where both develop a frame, the two
+// pictures must agree within what a device may differ by. Without, an input means the same and runs its sequence on
+// the CPU alone.
 //
 // The draws are in control_draws, the twin's limits and tolerance in control_twin, and the model of setters in
 // control_settled.
@@ -107,12 +108,7 @@ private:
     /// Calls both handles, which must answer alike. What a call that succeeds does is settled by `settle`.
     void apply(const typename Settled::Call& call, const std::function<void(Settled&)>& settle = nullptr)
     {
-        const int result = call(main_.host);
-        if (twinned_) {
-            const int twinResult = call(twin_.host);
-            if (twinResult != result)
-                answeredOtherwise(main_.host.outcome(result), twin_.host.outcome(twinResult));
-        }
+        const int result = callBoth(call);
         if (result == RESULT_OK && main_.host->isInitialized()) {
             require(settle != nullptr, "a call without a model succeeded", describe());
             settle(settled_);
@@ -120,13 +116,28 @@ private:
         }
     }
 
-    /// Only the device's width refusal that the header states parts the twins; any other is a finding.
+    /// Calls the handle, and its twin while there is one; returns the handle's answer.
+    int callBoth(const typename Settled::Call& call)
+    {
+        const int result = call(main_.host);
+        if (twinned_) {
+            const std::string device = main_.host.outcome(result);
+            const int twinResult = call(twin_.host);
+            const std::string cpu = twin_.host.outcome(twinResult);
+            if (device != cpu)
+                answeredOtherwise(device, cpu);
+        }
+        return result;
+    }
+
+    /// Only the device's width refusal that the header states, or its refusal of its own stripes, parts the twins, in
+    /// code or text; any other is a finding.
     void answeredOtherwise(const std::string& device, const std::string& cpu)
     {
-        require(isDeviceWidthRefusal(device, cpu), "a call answered otherwise on the CPU",
+        require(isDeviceWidthRefusal(device) || isDeviceStripeRefusal(device), "a call answered otherwise on the CPU",
                 "the device " + device + ", the CPU " + cpu + "; " + describe());
         twinned_ = false;
-        untwinned_ = "the device refused a width that the CPU takes";
+        untwinned_ = "the device refused its own width or stripes";
     }
 
     void initialize()
@@ -145,17 +156,23 @@ private:
         // beyond what the CPU twins. The sequence ends after a frame or two of them.
         const bool largeAlone = dice_.below(16) == 0;
         const Request request = kMayUseDevice && onDevice ? placed(cpuRequest, placement) : cpuRequest;
+        const bool device = request.control.device_mode == DEVICE_MODE_OPENCL;
+        cpuRequest.control.device_mode = DEVICE_MODE_CPU;
 
         PlexaAttribute2 attribute{};
         const int queried = main_.host.getAttribute(request, attribute);
         const std::string reason = main_.host.error();
-        const uint64_t memory = attribute.host_memory_usage + attribute.gpu_memory_usage;
-        const uint64_t pixels = std::max(uint64_t{attribute.width[0]} * attribute.height[0], inputPixels(request));
-        const bool device = request.control.device_mode == DEVICE_MODE_OPENCL;
+        // What the run takes; where the device refuses, what the twin would take.
+        PlexaAttribute2 cost = attribute;
+        const bool known = queried == RESULT_OK || (device && twin_.host.getAttribute(cpuRequest, cost) == RESULT_OK);
+        if (!known)
+            cost = {};
+        const uint64_t memory = cost.host_memory_usage + cost.gpu_memory_usage;
+        const uint64_t pixels = std::max(uint64_t{cost.width[0]} * cost.height[0], inputPixels(request));
         const bool affordable = pixels <= affordableOnCpu(request);
         const Budget& budget = !large ? kUsual : device ? kLargeOnDevice : kLarge;
-        if (queried == RESULT_OK && (memory > budget.memory || pixels > budget.pixels ||
-                                     (pixels > kUsual.pixels && (!device || !affordable) && !largeAlone)))
+        if (known && (memory > budget.memory || pixels > budget.pixels ||
+                      (pixels > kUsual.pixels && (!device || !affordable) && !largeAlone)))
             return;
 
         const bool wasInitialized = main_.host->isInitialized();
@@ -173,8 +190,18 @@ private:
                 "initialize and getAttribute disagree", main_.host.error());
         require(result != RESULT_INTERNAL_ERROR || reason == main_.host.error() || lacksDevice, "internal error",
                 main_.host.error());
-        if (result != RESULT_OK)
+        if (wasInitialized)
             return;
+
+        // The device's own demosaics are simpler than the CPU's, and their pictures are not compared.
+        const bool twinnable = device && !demosaicsSimply(request) && affordable;
+        twinned_ = twinnable && twin(cpuRequest, result, lacksDevice);
+        untwinned_ = !device ? "on the CPU" : demosaicsSimply(request) ? "a simple demosaic" : "too large for the CPU";
+        if (result != RESULT_OK) {
+            if (kReportsRuns && twinned_)
+                std::fprintf(stderr, "device initialize refused as the CPU did: %s\n", main_.host.error().c_str());
+            return;
+        }
         request_ = request;
         pixels_ = pixels;
         settled_ = Settled(request);
@@ -183,16 +210,6 @@ private:
         setterGains_ = {};
         colorRequest_ = cpuRequest.color;
 
-        // The device's own demosaics are simpler than the CPU's, and their pictures are not compared.
-        twinned_ = device && !demosaicsSimply(request) && affordable;
-        untwinned_ = !device ? "on the CPU" : demosaicsSimply(request) ? "a simple demosaic" : "too large for the CPU";
-        if (twinned_) {
-            cpuRequest.control.device_mode = DEVICE_MODE_CPU;
-            twin_.host->deinitialize();
-            const int twinResult = twin_.host.initialize(cpuRequest);
-            require(twinResult == RESULT_OK, "the CPU refused what the device took",
-                    twin_.host.outcome(twinResult) + "; " + describe());
-        }
         // Sharpness is set on an initialised handle, often as soon as it is.
         if constexpr (kDevelops) {
             if (dice_.flag()) {
@@ -200,6 +217,29 @@ private:
                 apply(setter.call, setter.settle);
             }
         }
+    }
+
+    /// Initialises the twin with `request` where the device answered `result`. The two must answer alike, in code and
+    /// text, but for the device's width refusal that the header states, its refusal of its own stripes, and refusals of
+    /// where the pictures lie, which only the device's request says. Returns whether the twin follows the device.
+    bool twin(const Request& request, int result, bool lacksDevice)
+    {
+        twin_.host->deinitialize();
+        const std::string device = main_.host.outcome(result);
+        const std::string cpu = twin_.host.outcome(twin_.host.initialize(request));
+        if (device == cpu)
+            return true;
+        require(result != RESULT_OK, "the CPU refused what the device took",
+                cpu + "; " + describe(request, request.color, 0));
+        if ((result == RESULT_INTERNAL_ERROR && lacksDevice) || isPlacementRefusal(device) ||
+            isDeviceStripeRefusal(device))
+            return false;
+        require(isDeviceWidthRefusal(device), "initialize answered otherwise on the CPU",
+                "the device " + device + ", the CPU " + cpu + "; " + describe(request, request.color, 0));
+        if (kReportsRuns)
+            std::fprintf(stderr, "device initialize refused a width as the header allows, the CPU %s: %s\n",
+                         cpu.c_str(), describe(request, request.color, 0).c_str());
+        return false;
     }
 
     void changeColor()
@@ -216,13 +256,7 @@ private:
             color.out_black = present.out_black, color.out_white = present.out_white;
         }
         const typename Settled::Call call = [=](Host& host) { return host->setParameter(&color); };
-        const int result = call(main_.host);
-        if (twinned_) {
-            const int twinResult = call(twin_.host);
-            if (twinResult != result)
-                answeredOtherwise(main_.host.outcome(result), twin_.host.outcome(twinResult));
-        }
-        if (result != RESULT_OK)
+        if (callBoth(call) != RESULT_OK)
             return;
         colorGain_ = gain.value(), colorRequest_ = color;
         // The stages ahead of the colour conversion keep the levels of initialize, and a log-to-linear stage its place
@@ -240,26 +274,27 @@ private:
         }
     }
 
-    Allowance allowance() const
+    Allowance allowance(const SampleRange& input) const
     {
         if constexpr (kDevelops)
             return tolerance(request_, colorRequest_, colorGain_, setterGains_, settled_);
         else
-            return tolerance(request_, colorRequest_, colorGain_);
+            return tolerance(request_, colorRequest_, colorGain_, input);
     }
 
     void run()
     {
         bool plausible = true;
+        SampleRange range;
         const std::optional<Picture> input =
-            main_.host->isInitialized() ? rollInput(dice_, request_, plausible) : std::nullopt;
+            main_.host->isInitialized() ? rollInput(dice_, request_, plausible, range) : std::nullopt;
         if (!input) {
             Picture nothing;
             require(main_.host.run(Picture(), nothing) != RESULT_OK, "nothing was accepted", "");
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        const Allowance allowed = allowance();
+        const Allowance allowed = allowance(range);
         const PlexaAttribute2& attribute = main_.host.attribute();
         // The images are of four floats a pixel; a format of other pixels cannot be handed in one.
         if (request_.control.output_buffer_type == BUFFER_TYPE_GPU_IMAGE &&
@@ -272,7 +307,7 @@ private:
         require(develop(main_, *input, output) == RESULT_OK, "a sound frame failed", main_.host.error());
         settledCompared_ = false;
         if (settledChanged_)
-            compareSettled(*input, output);
+            compareSettled(*input, output, allowed);
 
         const std::string unchecked = !twinned_                                   ? untwinned_
                                       : !plausible                                ? "the input is no picture"
@@ -292,7 +327,7 @@ private:
 
     /// A fresh handle brought to where the setters took this one must make its picture. Both follow the same path, so
     /// any refusal on the way is a finding.
-    void compareSettled(const Picture& input, const Picture& output)
+    void compareSettled(const Picture& input, const Picture& output, Allowance allowed)
     {
         settledChanged_ = false;
         fresh_.host->deinitialize();
@@ -309,7 +344,6 @@ private:
         Picture expected;
         require(develop(fresh_, input, expected) == RESULT_OK, "a sound frame failed on a fresh handle",
                 fresh_.host.error());
-        Allowance allowed = allowance();
         allowed.tolerance = kSettledTolerance;
         const std::optional<std::string> difference =
             findDifference(output, expected, allowed, "the handle after setters", "a fresh one");
@@ -342,9 +376,12 @@ private:
     }
 
     /// The configuration and what the colour chain has.
-    std::string describe() const
+    std::string describe() const { return describe(request_, colorRequest_, settled_.sharpness); }
+
+    static std::string describe(const Request& request, const std::optional<PlexaControlColorConv>& colorRequest,
+                                int sharpness)
     {
-        const auto& c = request_.control;
+        const auto& c = request.control;
         std::string text = kDevelops ? "develop" : "adjust";
         char part[200];
         if constexpr (kDevelops) {
@@ -357,15 +394,15 @@ private:
         std::snprintf(part, sizeof part, " mode %#x to %u, %u threads, output in %u", c.process_mode,
                       c.output_resolution, c.number_of_threads, c.output_buffer_type);
         text += part;
-        if (const auto& r = request_.resizer) {
+        if (const auto& r = request.resizer) {
             std::snprintf(part, sizeof part, " resized %ux%u to %ux%u desqueeze %u crop %u:%u marker %u:%u %u %g %g",
                           r->input_width, r->input_height, r->output_width, r->output_height, r->desqueeze_index,
                           r->crop_aspect_width, r->crop_aspect_height, r->marker_aspect_width, r->marker_aspect_height,
                           r->marker_thickness, r->marker_intensity, r->blanking_level);
             text += part;
         }
-        if (colorRequest_) {
-            const PlexaControlColorConv& color = *colorRequest_;
+        if (colorRequest) {
+            const PlexaControlColorConv& color = *colorRequest;
             std::snprintf(part, sizeof part, " colour %u %u/%u to %u %u/%u", color.input_format, color.in_black,
                           color.in_white, color.output_format, color.out_black, color.out_white);
             text += part;
@@ -386,8 +423,8 @@ private:
             for (const auto& [enabled, name] : stages)
                 text += enabled ? std::string(" ") + name : "";
         }
-        if (settled_.sharpness != 0)
-            text += " sharpness " + std::to_string(settled_.sharpness);
+        if (sharpness != 0)
+            text += " sharpness " + std::to_string(sharpness);
         return text;
     }
 

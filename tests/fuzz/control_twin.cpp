@@ -22,20 +22,68 @@ double beforeColor(const std::optional<PlexaControlColorConv>& initial,
 }
 
 /// With a bicubic's overshoot, and the float arithmetic of the stages.
-double overall(double before, double colorGain)
+double overall(double before, double colorGain, double arithmetic = 4e-6)
 {
-    return (1.5 * before + 4e-6) * colorGain;
+    return (1.5 * before + arithmetic) * colorGain;
+}
+
+/// The largest magnitude of the values that the reader of `c`'s input makes of samples in `input`: luma and RGB about
+/// the black, chroma about its neutral code, each over the span at most (chroma's range is no narrower), and through
+/// the matrix from YCbCr. A log-to-linear table then replaces them with its own values, which the smooth ones keep
+/// within 1.2; the rough ones leave the gain unbounded.
+double readMagnitude(const PlexaControlColorConv& c, const SampleRange& input)
+{
+    const auto about = [&](double centre) {
+        return std::max(std::fabs(input.low - centre), std::fabs(input.high - centre));
+    };
+    if (c.log2lin_lut1d_enable)
+        return 1.2;
+    const uint32_t format = c.input_format;
+    const bool yCbCr = isOneOf(format, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_YUV422_U16_SEMIPLANAR, COLOR_FORMAT_V210,
+                               COLOR_FORMAT_AYUV_U16);
+    if (!yCbCr && !isOneOf(format, COLOR_FORMAT_RGB_U16, COLOR_FORMAT_R10K, COLOR_FORMAT_ARGB_U16))
+        return about(0);
+    const double levels = span(c);
+    if (!(levels > 0))
+        return INFINITY;
+    const double luma = about(c.in_black) / levels;
+    if (!yCbCr)
+        return luma;
+    // The white tells 8-, 10- and 16-bit codes apart; AYUV holds 10-bit codes whatever its levels.
+    const double neutral = format == COLOR_FORMAT_AYUV_U16 ? 512
+                           : c.in_white <= 255             ? 128
+                           : c.in_white <= 1023            ? 512
+                                                           : 32768;
+    double rows = 0;
+    for (int row = 0; row < 3; ++row) {
+        const float* m = c.yuv2rgb_matrix33 + 3 * row;
+        rows = std::max(rows, double{std::fabs(m[0])} + std::fabs(m[1]) + std::fabs(m[2]));
+    }
+    return rows * std::max(luma, about(neutral) / levels);
+}
+
+/// The float arithmetic of an adjustment's stages, 4e-6 of white for values of up to about 4 (as the readers make of
+/// samples about the levels), rounds in proportion to the values beyond. A resize sums 16 products of what it reads,
+/// with weights whose magnitudes add up to 1.5625 (the cubic's 1.25 in each direction), in about 8 roundings of that
+/// magnitude on each engine.
+double adjustmentArithmetic(double magnitude)
+{
+    return 4e-6 * std::max(magnitude / 4, 1.0) + 16 * 0x1p-24 * 1.5625 * magnitude;
 }
 
 /// The codes of the output's black-to-white. 4:2:2 chroma is filtered from codes rounded at the output's levels, and
-/// the filter's taps, whose magnitudes add up to 1.45, magnify what they part by.
+/// the filter's taps, whose magnitudes add up to 1.45, magnify what they part by; luma is copied. The 10-bit codes
+/// are reduced from 16-bit ones, which were rounded already, by up to a 64th of a code.
 Allowance inOutputCodes(double tolerance, const std::optional<PlexaControlColorConv>& color, double otherwise)
 {
     constexpr double kChromaTaps = 23768.0 / 16384;
-    const double codes = color ? static_cast<double>(color->out_white) - color->out_black : otherwise;
-    if (color && isOneOf(color->output_format, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_V210))
-        return {kChromaTaps * tolerance, codes, 1 + kChromaTaps};
-    return {tolerance, codes};
+    if (!color)
+        return {tolerance, otherwise};
+    const double codes = static_cast<double>(color->out_white) - color->out_black;
+    const uint32_t format = color->output_format;
+    const double rounding = isOneOf(format, COLOR_FORMAT_V210, COLOR_FORMAT_R210) ? 1 + 1.0 / 64 : 1;
+    const bool filtered = isOneOf(format, COLOR_FORMAT_YUV422_U16, COLOR_FORMAT_V210);
+    return {tolerance, codes, rounding, filtered ? kChromaTaps : 0};
 }
 
 /// How much the camera matrix magnifies a difference in what the demosaic made: the largest sum of a row's magnitudes,
@@ -78,9 +126,16 @@ Allowance tolerance(const DevelopRequest& initial, const std::optional<PlexaCont
     return inOutputCodes(overall(beforeColor(initial.color, color) + demosaic, colorGain), color, kWhite);
 }
 
-Allowance tolerance(const AdjustRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain)
+Allowance tolerance(const AdjustRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain,
+                    const SampleRange& input)
 {
-    return inOutputCodes(overall(beforeColor(initial.color, color), colorGain), color, 1);
+    // The stages ahead of the colour conversion read with the levels of initialize, the colour conversion with those in
+    // force.
+    double magnitude = 0;
+    for (const auto& c : {initial.color, color})
+        magnitude = c ? std::max(magnitude, readMagnitude(*c, input)) : magnitude;
+    return inOutputCodes(overall(beforeColor(initial.color, color), colorGain, adjustmentArithmetic(magnitude)), color,
+                         1);
 }
 
 bool demosaicsSimply(const DevelopRequest& request)
@@ -101,11 +156,25 @@ uint64_t affordableOnCpu(const AdjustRequest& request)
     return fixedRatio ? kLargeOnDevice.pixels : kLarge.pixels;
 }
 
-bool isDeviceWidthRefusal(const std::string& device, const std::string& cpu)
+bool isDeviceWidthRefusal(const std::string& device)
 {
-    static const std::regex kRefusal("-5 ColorConv: width ([0-9]+) not multiple of [24]");
+    // Each of the colour modules of a chain refuses so under its own name.
+    static const std::regex kRefusal("-5 (ColorConv|Log2Linear|FormatConv): width ([0-9]+) not multiple of [24]");
     std::smatch match;
-    return cpu == "0" && std::regex_match(device, match, kRefusal) && std::stoul(match[1]) % 4 != 0;
+    return std::regex_match(device, match, kRefusal) && std::stoul(match[2]) % 4 != 0;
+}
+
+bool isDeviceStripeRefusal(const std::string& device)
+{
+    static const std::regex kRefusal("-5 Stripes of [0-9]+ lines are too large for width [0-9]+");
+    return std::regex_match(device, kRefusal);
+}
+
+bool isPlacementRefusal(const std::string& device)
+{
+    static const std::regex kRefusal("-5 (Invalid (input|output)_buffer_type [0-9]+|OpenCL device and context must be "
+                                     "specified for CL buffer/image (input|output))");
+    return std::regex_match(device, kRefusal);
 }
 
 } // namespace talvo_plexa::test

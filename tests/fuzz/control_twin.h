@@ -42,11 +42,20 @@ struct SetterGains {
     double decoder = 1, sharpness = 0;
 };
 
+/// The lowest and the highest sample of an adjustment's input, on the scale of its levels: R10K's and ARGB's codes
+/// stand for the levels from 64 to 940. For float input, the values.
+struct SampleRange {
+    double low = 0, high = 1;
+};
+
 /// The largest difference allowed between the device's picture and the CPU's, for the request of initialize, the colour
 /// chain now in force and the gain bound of that chain.
 Allowance tolerance(const DevelopRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain,
                     const SetterGains& setters, const DevelopSettled& settled);
-Allowance tolerance(const AdjustRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain);
+/// For an adjustment, also the range of its input's samples, whose magnitude the float arithmetic rounds in proportion
+/// to.
+Allowance tolerance(const AdjustRequest& initial, const std::optional<PlexaControlColorConv>& color, double colorGain,
+                    const SampleRange& input);
 
 /// A looser tolerance says little.
 constexpr double kLargestTolerance = 0.002;
@@ -64,9 +73,17 @@ inline bool demosaicsSimply(const AdjustRequest&)
 uint64_t affordableOnCpu(const DevelopRequest& request);
 uint64_t affordableOnCpu(const AdjustRequest& request);
 
-/// Whether a device's answer, where the CPU gave `cpu`, is the refusal that the header states: the device converts
-/// YCbCr and packed input four pixels at a time, and refuses some uses of them at a width that is no multiple of 4.
-/// Both are outcomes, "0" or a code and its text.
-bool isDeviceWidthRefusal(const std::string& device, const std::string& cpu);
+/// Whether a device's answer, an outcome ("0" or a code and its text), is the refusal that the header states: the
+/// device converts YCbCr and packed input four pixels at a time, and refuses some uses of them at a width that is no
+/// multiple of 4. The CPU may take the request, or refuse it at a check that the device's chain does not reach.
+bool isDeviceWidthRefusal(const std::string& device);
+
+/// Whether a device's answer refuses its stripes as too large. Its stripes are of its own height (shifted as the
+/// process mode's tuning bits ask), taller than the CPU's, so the CPU may take the request or name other lines.
+bool isDeviceStripeRefusal(const std::string& device);
+
+/// Whether a device's answer refuses where its pictures lie: buffers of no type, or on a device without the device and
+/// context that they need. The CPU's request keeps its pictures in host memory.
+bool isPlacementRefusal(const std::string& device);
 
 } // namespace talvo_plexa::test

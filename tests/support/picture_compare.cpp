@@ -42,6 +42,7 @@ std::optional<std::string> findDifference(const Picture& first, const Picture& s
         return "the shapes differ";
     const Samples kind = samplesOf(second.format());
     const double tolerance = allowance.tolerance, integral = tolerance * allowance.codes + allowance.rounding;
+    const double filtered = allowance.chromaTaps > 0 ? allowance.chromaTaps * integral + 1 : integral;
     for (uint32_t p = 0; p < second.planeCount(); ++p) {
         const std::span<const uint8_t> a = first.bytes(p), b = second.bytes(p);
         const auto at = [&](auto sample, size_t i, const std::span<const uint8_t>& bytes) {
@@ -70,10 +71,12 @@ std::optional<std::string> findDifference(const Picture& first, const Picture& s
                 difference = check(u, v, tolerance + std::ldexp(std::fabs(v), -10) + std::ldexp(1.0, -14), i);
             }
             break;
-        case Samples::U16:
+        case Samples::U16: {
+            const double allowed = second.format() == VideoFormat::Yuv422U16 && p != 0 ? filtered : integral;
             for (size_t i = 0; i < a.size() / 2 && !difference; ++i)
-                difference = check(at(uint16_t{}, i, a), at(uint16_t{}, i, b), integral, i);
+                difference = check(at(uint16_t{}, i, a), at(uint16_t{}, i, b), allowed, i);
             break;
+        }
         case Samples::U8:
             for (size_t i = 0; i < a.size() && !difference; ++i)
                 difference = check(a[i], b[i], integral, i);
@@ -83,8 +86,16 @@ std::optional<std::string> findDifference(const Picture& first, const Picture& s
                 uint32_t u = at(uint32_t{}, i, a), v = at(uint32_t{}, i, b);
                 if (kind == Samples::TenBitBig)
                     u = __builtin_bswap32(u), v = __builtin_bswap32(v);
-                for (int field = 0; field < 3 && !difference; ++field)
-                    difference = check(u >> 10 * field & 1023, v >> 10 * field & 1023, integral, 3 * i + field);
+                // v210's fields alternate chroma and luma (Cb Y Cr Y ...), six of each in a group of four words.
+                for (size_t field = 3 * i; field < 3 * i + 3 && !difference; ++field) {
+                    const bool chroma = kind == Samples::TenBitLittle && field % 2 == 0;
+                    const int shift = 10 * static_cast<int>(field - 3 * i);
+                    difference = check(u >> shift & 1023, v >> shift & 1023, chroma ? filtered : integral, field);
+                }
+                if (!difference && u >> 30 != v >> 30)
+                    difference = "plane " + std::to_string(p) + ", word " + std::to_string(i) + ": " + firstName +
+                                 " sets its top bits to " + std::to_string(u >> 30) + ", " + secondName + " to " +
+                                 std::to_string(v >> 30);
             }
         }
         if (difference)
