@@ -108,10 +108,14 @@ std::ostream& operator<<(std::ostream& out, const Picture& picture)
     return out;
 }
 
-template <class Sample>
-double maxDifference(const Picture& a, const Picture& b)
+namespace {
+
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+
+/// The largest of `measure(u, v)` over the samples of two pictures of one shape, or infinity where their shapes differ.
+template <class Sample, class Measure>
+double largestOver(const Picture& a, const Picture& b, Measure measure)
 {
-    constexpr double kInfinite = std::numeric_limits<double>::infinity();
     if (a.desc() != b.desc())
         return kInfinite;
     double largest = 0;
@@ -120,16 +124,21 @@ double maxDifference(const Picture& a, const Picture& b)
         for (uint32_t y = 0; y < a.height(p); ++y) {
             const Sample* rowA = a.row<Sample>(p, y);
             const Sample* rowB = b.row<Sample>(p, y);
-            for (uint32_t x = 0; x < samples; ++x) {
-                const double u = rowA[x], v = rowB[x];
-                if (std::isnan(u) != std::isnan(v))
-                    return kInfinite;
-                if (std::fabs(u - v) > largest)
-                    largest = std::fabs(u - v);
-            }
+            for (uint32_t x = 0; x < samples; ++x)
+                largest = std::max(largest, measure(static_cast<double>(rowA[x]), static_cast<double>(rowB[x])));
         }
     }
     return largest;
+}
+
+} // namespace
+
+template <class Sample>
+double maxDifference(const Picture& a, const Picture& b)
+{
+    return largestOver<Sample>(a, b, [](double u, double v) {
+        return std::isnan(u) != std::isnan(v) ? kInfinite : std::isnan(u) ? 0 : std::fabs(u - v);
+    });
 }
 
 template double maxDifference<uint8_t>(const Picture&, const Picture&);
@@ -138,30 +147,15 @@ template double maxDifference<float>(const Picture&, const Picture&);
 
 double maxDifferenceInUlps(const Picture& picture, const Picture& expected)
 {
-    constexpr double kInfinite = std::numeric_limits<double>::infinity();
     using enum VideoFormat;
     const VideoFormat format = picture.format();
-    if (picture.desc() != expected.desc() || (format != RgbF32 && format != RgbaF32 && format != BgraF32))
+    if (format != RgbF32 && format != RgbaF32 && format != BgraF32)
         return kInfinite;
-    double largest = 0;
-    for (uint32_t p = 0; p < picture.planeCount(); ++p) {
-        const uint32_t samples = picture.lineBytes(p) / sizeof(float);
-        for (uint32_t y = 0; y < picture.height(p); ++y) {
-            const float* rowA = picture.row<float>(p, y);
-            const float* rowB = expected.row<float>(p, y);
-            for (uint32_t x = 0; x < samples; ++x) {
-                const double u = rowA[x], v = rowB[x];
-                if (std::isnan(u) || std::isnan(v) || std::isinf(u) || std::isinf(v)) {
-                    if (!(std::isnan(u) && std::isnan(v)) && u != v)
-                        return kInfinite;
-                    continue;
-                }
-                const double unit = std::ldexp(std::max<double>(std::fabs(v), FLT_MIN), -23);
-                largest = std::max(largest, std::fabs(u - v) / unit);
-            }
-        }
-    }
-    return largest;
+    return largestOver<float>(picture, expected, [](double u, double v) {
+        if (std::isnan(u) || std::isnan(v) || std::isinf(u) || std::isinf(v))
+            return (std::isnan(u) && std::isnan(v)) || u == v ? 0 : kInfinite;
+        return std::fabs(u - v) / std::ldexp(std::max<double>(std::fabs(v), FLT_MIN), -23);
+    });
 }
 
 double halfToDouble(uint16_t half)
