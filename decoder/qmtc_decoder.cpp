@@ -113,14 +113,19 @@ RawDecoderInit makeRawInit(const DecoderParam& param, int profile, const PlaneDe
 {
     using enum Sampling;
     const bool doubleBayer = profile == kKA9Profile;
-    return {.threads = param.threads,
-            .decodeLevel = param.scale,
-            .slicesPerCall = slicesFor(param.linesPerCall, param.scale),
-            .width = source.width,
-            .height = doubleBayer ? source.height : source.height / 2,
-            .sampling = doubleBayer ? PerColour<Sampling>{TwoByTwo, SideBySide, SideBySide}
-                                    : PerColour<Sampling>{SideBySide, Whole, Whole},
-            .widenHighFrameRate = profile == kWidenedHfrProfile};
+    RawDecoderInit init{.threads = param.threads,
+                        .decodeLevel = param.scale,
+                        .width = source.width,
+                        .height = doubleBayer ? source.height : source.height / 2,
+                        .sampling = doubleBayer ? PerColour<Sampling>{TwoByTwo, SideBySide, SideBySide}
+                                                : PerColour<Sampling>{SideBySide, Whole, Whole},
+                        .widenHighFrameRate = profile == kWidenedHfrProfile};
+    // A stripe taller than the frame is the whole frame, which one call decodes with a slice to spare. Counting
+    // slices beyond it would refuse the tall stripes that a device starts from (or that the process mode makes), though
+    // no call could fill them.
+    const uint32_t frameSlices = frameSliceCount(subImageRect(init.width, init.height, init.sampling[kGreen]));
+    init.slicesPerCall = std::min(slicesFor(param.linesPerCall, param.scale), frameSlices + 1);
+    return init;
 }
 
 /// RAW pictures have no margins: they must be as large as the planes.

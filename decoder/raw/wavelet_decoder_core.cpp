@@ -67,10 +67,13 @@ bool isSupported(const RawDecoderInit& init)
     constexpr PerColour<Sampling> kSingleBayer = {Sampling::SideBySide, Sampling::Whole, Sampling::Whole};
     constexpr PerColour<Sampling> kDoubleBayer = {Sampling::TwoByTwo, Sampling::SideBySide, Sampling::SideBySide};
 
+    const Rect subImage = subImageRect(init.width, init.height, init.sampling[kGreen]);
+    // The tallest frames have as many slices as the bound. A call that takes one of them whole needs one more.
+    const uint32_t mostSlices = std::max(kMaxSlicesPerCall, frameSliceCount(subImage) + 1);
     return init.decodeLevel <= kMaxDecodeLevel && init.slicesPerCall >= kMinSlicesPerCall &&
-           init.slicesPerCall <= kMaxSlicesPerCall && init.width <= UINT16_MAX && init.height <= UINT16_MAX &&
+           init.slicesPerCall <= mostSlices && init.width <= UINT16_MAX && init.height <= UINT16_MAX &&
            (init.sampling == kSingleBayer || (init.sampling == kDoubleBayer && !init.widenHighFrameRate)) &&
-           isDecodableSubImage(subImageRect(init.width, init.height, init.sampling[kGreen]));
+           isDecodableSubImage(subImage);
 }
 
 } // namespace
@@ -96,7 +99,7 @@ bool WaveletDecoderCore::initialize(const RawDecoderInit& init)
         return false;
     const uint32_t threads = std::clamp(init.threads, 1u, kMaxThreadsAtLevel[init.decodeLevel]);
     const Rect subImage = subImageRect(init.width, init.height, init.sampling[kGreen]);
-    sliceCount_ = ceilDiv(subImage.height(), kRowsPerGroup);
+    sliceCount_ = static_cast<int>(frameSliceCount(subImage));
     slicesPerStripe_ = static_cast<int>(init.slicesPerCall) - 1;
 
     for (const Sampling sampling : init.sampling)

@@ -10,12 +10,19 @@ namespace talvo_plexa {
 struct RawDecoderInit {
     uint32_t threads = 1;
     uint32_t decodeLevel = 0;
-    /// 2 to 138. A call delivers the rows of one slice fewer, because the transform looks one slice ahead.
+    /// 2 to 138, or to one more than the frame has. A call delivers the rows of one slice fewer, because the transform
+    /// looks one slice ahead.
     uint32_t slicesPerCall = 2;
     uint32_t width = 0, height = 0; ///< Of green as it is coded.
     PerColour<Sampling> sampling{};
     bool widenHighFrameRate = false; ///< At level 0, double green's rows and the columns of red and blue.
 };
+
+/// The slices of a frame whose sub-images have this size.
+inline uint32_t frameSliceCount(const Rect& subImage)
+{
+    return static_cast<uint32_t>(ceilDiv(std::max(subImage.height(), 0), kRowsPerGroup));
+}
 
 /// The decoded size of each colour; none for a record that is not supported.
 std::optional<PerColour<Rect>> describeImages(const RawDecoderInit& init);

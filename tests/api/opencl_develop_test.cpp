@@ -116,6 +116,47 @@ INSTANTIATE_TEST_SUITE_P(
                                DEBAYER_HIGH_QUALITY, 0, BUFFER_TYPE_HOST, 1, "DBRaw_KB7_HQ_Output_Kernel"}),
     testing::PrintToStringParamName());
 
+// The device starts from taller stripes than the CPU, so a shift of the stripe height can make them taller than the
+// whole frame there while the CPU's still fit. The frame is then one stripe, as it is on the CPU with a larger shift.
+TEST(DevelopOnOpenCL, StripesTallerThanTheFrameGiveTheCpuPicture)
+{
+    constexpr uint32_t kStripeShift = 24;
+    const struct {
+        BITSTREAM_GROUP group;
+        ImageSizeInfo size;
+        uint32_t type;
+        OUTPUT_RESOLUTION resolution;
+        std::initializer_list<uint32_t> shifts;
+    } cases[] = {
+        {BITSTREAM_KD2, k2KSize, KD2RAW_BITSTREAM_2K, OUTPUT_REZ_QUATER, {2, 3, 4}},
+        // The tallest frames have as many slices as a call may take, which leaves none for a look ahead.
+        {BITSTREAM_KA9, kKa9Size, KA9RAW_BITSTREAM, OUTPUT_REZ_SIXTEENTH, {1, 3}},
+        {BITSTREAM_KA9, kKa9Size, KA9RAW_BITSTREAM, OUTPUT_REZ_FULL, {4, 6}},
+    };
+    for (const auto& c : cases) {
+        DevelopRequest request = developRequest(c.group, c.size, c.resolution);
+        const EncodedFrame frame = encodeNoisy({c.type}, 1);
+        const Picture unshifted = Developer(request).develop(frame.bytes);
+        for (const uint32_t shift : c.shifts) {
+            SCOPED_TRACE(testing::Message() << "group " << c.group << " to " << c.resolution << ", shift " << shift);
+            request.control.process_mode = PROCESS_MODE_NATIVE | shift << kStripeShift;
+            testing::internal::CaptureStderr(); // The stripe height announces itself.
+            Developer cpu, device;
+            const std::string cpuAnswer = cpu.outcome(cpu.initialize(request));
+            const std::string deviceAnswer = device.outcome(device.initialize(request.onDevice()));
+            testing::internal::GetCapturedStderr();
+            ASSERT_EQ(deviceAnswer, "0");
+            ASSERT_EQ(cpuAnswer, "0");
+
+            const Picture expected = cpu.develop(frame.bytes);
+            EXPECT_EQ(maxDifference<float>(expected, unshifted), 0);
+            const ClSpy spy;
+            EXPECT_LE(maxDifference<float>(device.develop(frame.bytes), expected), 1e-4);
+            EXPECT_GT(spy.launches(), 0u);
+        }
+    }
+}
+
 TEST(DevelopOnOpenCL, AForcedSimpleDebayerKeepsAFlatColourAndBothProfilesAppear)
 {
     DevelopRequest request = developRequest(BITSTREAM_KB7_RAW, k4KSize, OUTPUT_REZ_4KP).onDevice();

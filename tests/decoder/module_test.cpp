@@ -62,7 +62,6 @@ TEST(DecoderModule, RefusesWhatItCannotDecode)
         {with(raw, &DecoderParam::scale, 4), "Invalid decode parameters (SCALE_FACTOR 4)"},
         {with(zelt, &DecoderParam::scale, 5), "Invalid decode parameters (SCALE_FACTOR 5)"},
         {with(raw, &DecoderParam::linesPerCall, 8), kInvalid},
-        {with(raw, &DecoderParam::linesPerCall, 4096), kInvalid},
         {with(zelt, &DecoderParam::linesPerCall, 0), kInvalid},
         {with(zelt, &DecoderParam::linesPerCall, 1u << 31), kInvalid},
         {with(raw, &DecoderParam::width, 62), kInvalid},
@@ -81,6 +80,24 @@ TEST(DecoderModule, RefusesWhatItCannotDecode)
         EXPECT_EQ(rig.info().desc, VideoBufferDesc{}) << "the description alone must refuse it";
     }
     EXPECT_EQ(DecoderRig(fullSize(769, 8664, 5784)).initialized(), ModuleStatus::Ok);
+}
+
+TEST(DecoderModule, AStripeTallerThanTheFrameDecodesItWhole)
+{
+    const FrameFormat formats[] = {
+        {.type = 16, .width = 96, .height = 200},
+        {.type = 16, .width = 96, .height = 200, .planesLevel = 2},
+        {.type = 0, .width = 96, .height = 2204}, // As many slices as a call could take before.
+    };
+    for (const FrameFormat& format : formats) {
+        SCOPED_TRACE(testing::Message() << "type " << format.type << ", level " << format.planesLevel);
+        const EncodedFrame frame = encodePatchwork(format);
+        DecoderParam param = decoderParam(frame);
+        param.linesPerCall = 4096;
+        DecoderRig rig(param);
+        EXPECT_EQ(rig.initialized(), ModuleStatus::Ok) << rig.error();
+        EXPECT_EQ(rig.decode(frame.bytes), frame.planes);
+    }
 }
 
 TEST(DecoderModule, RefusesCallsOutOfOrder)
